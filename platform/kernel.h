@@ -1,0 +1,45 @@
+// The resident kernel, as the applets reach it: the kernel call (INT 12h
+// with AX = CX = FFFEh), its data block and its alarm table. This is an
+// in-process stand-in that builds both as byte images from a kernel
+// directory (see kernel_directory.h). Without a kernel directory the call
+// answers as a bare BIOS does: the memory size, 640.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct KernelReply {
+  uint16_t ax = 0;
+  uint16_t dx = 0;
+  uint8_t* pointer = nullptr;  // DX:AX as a far pointer (calls 1 and 12)
+};
+
+// function in BX, argument in DX; text is ES:DI for call 15.
+KernelReply kernel_call(uint16_t function, uint16_t argument, const char* text = nullptr);
+
+constexpr uint32_t KERNEL_BLOCK_SIZE = 0x1500;       // covers every documented field
+constexpr uint32_t KERNEL_ALARM_TABLE_SIZE = 755;
+
+// What the stand-in answers. Tests set these; the defaults come from the
+// environment (PVX_KERNEL_DIR) at the first call after reset_kernel().
+struct KernelSettings {
+  bool present = true;           // false: answers as a bare BIOS (640)
+  uint16_t presence_answer = 1;  // AX of call 0 when present
+  uint16_t version = 200;        // AX of call 6
+  uint8_t kind = 0;              // kind byte of the block
+  bool give_alarm_table = true;  // call 12 answers with a table
+  uint16_t switch_answer = 1;    // AX of call 18
+  int switch_busy_polls = 0;     // polls of the switch-busy word before it reads 0
+};
+
+KernelSettings& kernel_settings();
+// Drops the block, the alarm table and the settings; the next call rebuilds
+// them from the environment.
+void reset_kernel();
+
+// Inspection for tests and the stand-in's own bookkeeping.
+uint8_t* kernel_block();          // null until built
+uint8_t* kernel_alarm_table();    // null until built
+int kernel_return_count();        // calls 3 made
+int kernel_switch_count();        // calls 18 accepted
+uint16_t kernel_last_switch_target();
+const std::string& kernel_returned_text();  // last text of call 15

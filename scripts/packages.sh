@@ -1,0 +1,20 @@
+# Debian packages the build and the tests need; sourced by ./test and ./run.
+PIVORA_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev tmux)
+
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "${PIVORA_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    apt-get update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
