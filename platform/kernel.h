@@ -43,3 +43,9 @@ int kernel_return_count();        // calls 3 made
 int kernel_switch_count();        // calls 18 accepted
 uint16_t kernel_last_switch_target();
 const std::string& kernel_returned_text();  // last text of call 15
+
+// Called by the keyboard stand-in while the program waits for a key: the
+// stand-in kernel marks due alarms in the alarm table here.
+void kernel_on_idle();
+// Tests and scripts: mark alarm entry `index` as due (fired index := index).
+void kernel_fire_alarm(int index);

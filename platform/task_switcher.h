@@ -1,0 +1,25 @@
+// The DOS task-switcher notification protocol (INT 2Fh function 4Bh), as
+// the stand-in kernel drives it. Programs link a SwitcherCallbackInfo into
+// the chain that the build-chain call (AX = 4B01h) returns in `pointer`;
+// before suspending a program the switcher calls every notification entry
+// with AX = 1 (query suspend), and AX = 0 back means "may suspend".
+#pragma once
+#include <cstdint>
+
+#include "platform/interrupts.h"
+
+struct SwitcherCallbackInfo {
+  SwitcherCallbackInfo* next = nullptr;       // the record the older handlers returned
+  void (*notification_entry)(Registers&) = nullptr;
+  uint32_t reserved = 0;
+  void* api_info = nullptr;                   // null: no API offered
+};
+
+constexpr uint16_t SWITCHER_BUILD_CHAIN = 0x4B01;
+constexpr uint16_t SWITCHER_QUERY_SUSPEND = 1;
+
+// Builds the chain through INT 2Fh and sends query suspend to every record.
+// Returns true when every client allowed the suspension. Called only at safe
+// points (between keys): before a kernel return or task switch, on a
+// scripted suspend, and on SIGTERM/SIGHUP before the program ends.
+bool switcher_query_suspend();
