@@ -28,3 +28,14 @@ void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
 // moves and for the back ends; null for any other segment.
 uint8_t* segment_base(uint16_t segment);
 constexpr uint32_t SEGMENT_SIZE = 0x10000;
+
+// Damage tracking for the back ends: every poke into a video segment, and
+// every BIOS scroll, records the cells written. Code that writes through
+// segment_base() must call mark_video_written() for the bytes it wrote.
+void mark_video_written(uint16_t segment, uint16_t offset, uint32_t length);
+// Damage since the last call, per text row in the current geometry
+// (columns from the BIOS data area): first and last column written, or
+// first > last when the row was not touched. Clears the record.
+struct RowDamage { int16_t first; int16_t last; };
+constexpr int MAX_TEXT_ROWS = 50;
+void take_video_damage(uint16_t segment, RowDamage (&rows)[MAX_TEXT_ROWS]);
