@@ -43,6 +43,9 @@ int kernel_return_count();        // calls 3 made
 int kernel_switch_count();        // calls 18 accepted
 uint16_t kernel_last_switch_target();
 const std::string& kernel_returned_text();  // last text of call 15
+// Idle polls (kernel_on_idle) during which an accepted switch was still in
+// progress, i.e. the switch-busy word still read nonzero.
+int kernel_busy_wait_count();
 
 // Called by the keyboard stand-in while the program waits for a key: the
 // stand-in kernel marks due alarms in the alarm table here.

@@ -1,0 +1,181 @@
+// The in-process stand-in for the resident kernel. It answers the kernel
+// call from settings that tests can change and that otherwise come from the
+// kernel directory (PVX_KERNEL_DIR, KERNEL.INI), keeps the data block and the
+// alarm table as byte images, and hands the terminal over (job control) when
+// an applet gives control back to it.
+#include "platform/kernel.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/backend.h"
+#include "platform/kernel_directory.h"
+#include "platform/task_switcher.h"
+
+namespace {
+
+constexpr uint16_t BARE_BIOS_MEMORY_KB = 640;
+constexpr uint32_t BLOCK_SWITCH_BUSY = 0x14C6;
+constexpr uint32_t ALARM_FIRED_INDEX = 752;
+
+struct KernelStandIn {
+  bool loaded = false;
+  KernelSettings settings;
+  std::string directory;  // host folder; empty without a kernel directory
+  KernelIni ini;
+  bool block_built = false;
+  std::array<uint8_t, KERNEL_BLOCK_SIZE> block{};
+  bool alarms_built = false;
+  std::array<uint8_t, KERNEL_ALARM_TABLE_SIZE> alarms{};
+  int returns = 0;
+  int switches = 0;
+  uint16_t last_target = 0;
+  std::string returned_text;
+  int busy_remaining = 0;  // idle polls until the switch-busy word reads 0
+  int busy_wait_count = 0;
+};
+
+KernelStandIn kernel;
+
+void ensure_loaded() {
+  if (kernel.loaded) return;
+  kernel.loaded = true;
+  kernel.directory = kernel_directory();
+  kernel.ini = default_kernel_ini();
+  if (!kernel.directory.empty()) read_kernel_ini(kernel.directory, kernel.ini);
+  kernel.settings = KernelSettings{};
+  kernel.settings.present = !kernel.directory.empty();
+  kernel.settings.kind = kernel.ini.kind;
+}
+
+void put_word(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint8_t* build_block() {
+  if (!kernel.block_built) {
+    fill_kernel_block(kernel.block.data(), kernel.ini, kernel.settings.kind);
+    kernel.block_built = true;
+  }
+  return kernel.block.data();
+}
+
+uint8_t* build_alarm_table() {
+  if (!kernel.alarms_built) {
+    kernel.alarms.fill(0);
+    put_word(kernel.alarms.data() + ALARM_FIRED_INDEX, 0xFFFF);  // -1: nothing due
+    kernel.alarms_built = true;
+  }
+  return kernel.alarms.data();
+}
+
+KernelReply far_pointer_reply(uint8_t* p) {
+  KernelReply r;
+  r.pointer = p;
+  // A made-up segment:offset, only so that DX:AX is not 0 when there is a pointer.
+  if (p != nullptr) {
+    r.dx = 0x9000;
+    r.ax = 0;
+  }
+  return r;
+}
+
+// The applet gives up the terminal: clients of the task switcher are asked
+// first (they save their data), then the process stops until resumed.
+void suspend_applet() {
+  switcher_query_suspend();
+  active_backend().suspend();
+}
+
+void keep_returned_text(const char* text) {
+  kernel.returned_text = text != nullptr ? text : "";
+  if (kernel.directory.empty()) return;
+  std::ofstream out(std::filesystem::path(kernel.directory) / KERNEL_RETURNED_TEXT_NAME,
+                    std::ios::binary | std::ios::trunc);
+  out << kernel.returned_text;
+}
+
+}  // namespace
+
+KernelSettings& kernel_settings() {
+  ensure_loaded();
+  return kernel.settings;
+}
+
+void reset_kernel() { kernel = KernelStandIn{}; }
+
+KernelReply kernel_call(uint16_t function, uint16_t argument, const char* text) {
+  ensure_loaded();
+  const KernelSettings& s = kernel.settings;
+  KernelReply r;
+  if (!s.present) {
+    r.ax = BARE_BIOS_MEMORY_KB;  // INT 12h of the BIOS: memory size, whatever BX says
+    return r;
+  }
+  switch (function) {
+    case 0:
+      r.ax = s.presence_answer;
+      break;
+    case 6:
+      r.ax = s.version;
+      break;
+    case 1:
+      r = far_pointer_reply(build_block());
+      break;
+    case 12:
+      r = far_pointer_reply(s.give_alarm_table ? build_alarm_table() : nullptr);
+      break;
+    case 3:
+      ++kernel.returns;
+      suspend_applet();
+      r.ax = 1;
+      break;
+    case 18:
+      r.ax = s.switch_answer;
+      if (s.switch_answer != 1) break;
+      ++kernel.switches;
+      kernel.last_target = argument;
+      suspend_applet();
+      if (s.switch_busy_polls > 0) {
+        kernel.busy_remaining = s.switch_busy_polls;
+        put_word(build_block() + BLOCK_SWITCH_BUSY, 1);
+      } else if (kernel.block_built) {
+        put_word(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
+      }
+      break;
+    case 15:
+      keep_returned_text(text);
+      r.ax = 1;
+      break;
+    default:
+      r.ax = 0;
+      break;
+  }
+  return r;
+}
+
+uint8_t* kernel_block() { return kernel.block_built ? kernel.block.data() : nullptr; }
+uint8_t* kernel_alarm_table() { return kernel.alarms_built ? kernel.alarms.data() : nullptr; }
+int kernel_return_count() { return kernel.returns; }
+int kernel_switch_count() { return kernel.switches; }
+uint16_t kernel_last_switch_target() { return kernel.last_target; }
+const std::string& kernel_returned_text() { return kernel.returned_text; }
+int kernel_busy_wait_count() { return kernel.busy_wait_count; }
+
+void kernel_on_idle() {
+  if (kernel.busy_remaining > 0) {
+    ++kernel.busy_wait_count;
+    if (--kernel.busy_remaining == 0 && kernel.block_built)
+      put_word(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
+  }
+  // Alarm timing lives outside the applets; entries become due only through
+  // kernel_fire_alarm for now.
+}
+
+void kernel_fire_alarm(int index) {
+  if (!kernel.alarms_built) return;
+  put_word(kernel.alarms.data() + ALARM_FIRED_INDEX, static_cast<uint16_t>(static_cast<int16_t>(index)));
+}

@@ -1,0 +1,215 @@
+#include "platform/kernel_directory.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/kernel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the kernel keeps what it hands out in its data block. The applets
+// hold the same layout on their side; both are pinned by byte-level tests.
+constexpr uint32_t BLOCK_KIND = 0x000;
+constexpr uint32_t BLOCK_CONFIG_PATH = 0x098;
+constexpr uint32_t BLOCK_CONFIG_PATH_ROOM = 76;
+constexpr uint32_t BLOCK_CUT_FILE_PATH = 0x0E4;
+constexpr uint32_t BLOCK_CUT_FILE_PATH_ROOM = 100;
+constexpr uint32_t BLOCK_HOME_DIR = 0x148;
+constexpr uint32_t BLOCK_HOME_DIR_ROOM = 0x38B - 0x148;
+constexpr uint32_t BLOCK_TASK_COUNT = 0x43B;
+constexpr uint32_t BLOCK_WORK_DIR = 0x696;
+constexpr uint32_t BLOCK_WORK_DIR_ROOM = 0x907 - 0x696;
+constexpr uint32_t BLOCK_CURRENT_TASK = 0x907;
+constexpr uint32_t BLOCK_EXPORT_DIR = 0x908;
+constexpr uint32_t BLOCK_EXPORT_DIR_ROOM = 66;
+constexpr uint32_t BLOCK_TASK_TABLE = 0x94A;
+constexpr uint32_t TASK_RECORD_SIZE = 140;
+constexpr uint32_t TASK_CALLER_ID = 0x7C;
+constexpr uint32_t TASK_ID = 0x80;
+constexpr uint32_t BLOCK_USER_NUMBER = 0x14E5;
+
+void put_dword(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+  p[2] = static_cast<uint8_t>(value >> 16);
+  p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+void put_word(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// NUL-ended copy that never writes more than room bytes.
+void put_text(uint8_t* p, uint32_t room, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > room - 1) n = room - 1;
+  std::memcpy(p, text, n);
+  p[n] = 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool parse_number(std::string_view s, uint32_t& out) {
+  s = trim(s);
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return false;
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  out = value;
+  return true;
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+}  // namespace
+
+KernelIni default_kernel_ini() {
+  KernelIni ini;
+  ini.tasks[0].task_id = 1;
+  ini.tasks[1].task_id = 2;
+  return ini;
+}
+
+void parse_kernel_ini(std::string_view text, KernelIni& ini) {
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view line = trim(text.substr(0, eol));
+    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string name(trim(line.substr(0, eq)));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view value = trim(line.substr(eq + 1));
+    uint32_t n = 0;
+    if (name == "user") {
+      if (parse_number(value, n) && n <= 0xFFFF) ini.user_number = static_cast<uint16_t>(n);
+    } else if (name == "kind") {
+      if (parse_number(value, n) && n <= 0xFF) ini.kind = static_cast<uint8_t>(n);
+    } else if (name == "tasks") {
+      if (parse_number(value, n) && n >= 1 && n <= KERNEL_TASK_SLOTS) ini.task_count = static_cast<uint8_t>(n);
+    } else if (name == "current") {
+      if (parse_number(value, n) && n < KERNEL_TASK_SLOTS) ini.current_task = static_cast<uint8_t>(n);
+    } else if (name.size() > 4 && name.compare(0, 4, "task") == 0) {
+      uint32_t slot = 0;
+      if (!parse_number(std::string_view(name).substr(4), slot) || slot >= KERNEL_TASK_SLOTS) continue;
+      size_t comma = value.find(',');
+      uint32_t id = 0, caller = 0;
+      if (!parse_number(value.substr(0, comma), id)) continue;
+      if (comma != std::string_view::npos && !parse_number(value.substr(comma + 1), caller)) continue;
+      ini.tasks[slot].task_id = id;
+      ini.tasks[slot].caller_id = caller;
+    }
+  }
+}
+
+std::string format_kernel_ini(const KernelIni& ini) {
+  std::ostringstream out;
+  out << "; Settings of the stand-in kernel.\n"
+      << "; taskN = task id, caller id (caller id 0: started from the kernel's menu)\n"
+      << "user = " << ini.user_number << "\n"
+      << "kind = " << unsigned(ini.kind) << "\n"
+      << "tasks = " << unsigned(ini.task_count) << "\n"
+      << "current = " << unsigned(ini.current_task) << "\n";
+  for (int slot = 0; slot < KERNEL_TASK_SLOTS; ++slot) {
+    const KernelTaskEntry& t = ini.tasks[slot];
+    if (slot >= ini.task_count && t.task_id == 0 && t.caller_id == 0) continue;
+    out << "task" << slot << " = " << t.task_id << ", " << t.caller_id << "\n";
+  }
+  return out.str();
+}
+
+std::string kernel_directory() {
+  const char* dir = std::getenv("PVX_KERNEL_DIR");
+  if (dir == nullptr || !is_folder(dir)) return {};
+  return dir;
+}
+
+std::string default_kernel_directory_location() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pvx";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != 0) return std::string(home) + "/.local/share/pvx";
+  return {};
+}
+
+bool read_kernel_ini(const std::string& dir, KernelIni& ini) {
+  ini = default_kernel_ini();
+  std::ifstream in(fs::path(dir) / KERNEL_INI_NAME, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  parse_kernel_ini(text.str(), ini);
+  return true;
+}
+
+bool write_kernel_ini(const std::string& dir, const KernelIni& ini) {
+  std::ofstream out(fs::path(dir) / KERNEL_INI_NAME, std::ios::binary | std::ios::trunc);
+  out << format_kernel_ini(ini);
+  return static_cast<bool>(out.flush());
+}
+
+void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind) {
+  std::memset(block, 0, KERNEL_BLOCK_SIZE);
+  block[BLOCK_KIND] = kind;
+  put_text(block + BLOCK_CONFIG_PATH, BLOCK_CONFIG_PATH_ROOM, KERNEL_DRIVE_CONFIG_PATH);
+  put_text(block + BLOCK_CUT_FILE_PATH, BLOCK_CUT_FILE_PATH_ROOM, KERNEL_DRIVE_CLIPBOARD_PATH);
+  put_text(block + BLOCK_HOME_DIR, BLOCK_HOME_DIR_ROOM, KERNEL_DRIVE_HOME_PATH);
+  put_text(block + BLOCK_WORK_DIR, BLOCK_WORK_DIR_ROOM, KERNEL_DRIVE_WORK_PATH);
+  put_text(block + BLOCK_EXPORT_DIR, BLOCK_EXPORT_DIR_ROOM, KERNEL_DRIVE_EXPORT_PATH);
+  block[BLOCK_TASK_COUNT] = ini.task_count;
+  block[BLOCK_CURRENT_TASK] = ini.current_task;
+  for (int slot = 0; slot < KERNEL_TASK_SLOTS; ++slot) {
+    uint8_t* record = block + BLOCK_TASK_TABLE + TASK_RECORD_SIZE * slot;
+    put_dword(record + TASK_CALLER_ID, ini.tasks[slot].caller_id);
+    put_dword(record + TASK_ID, ini.tasks[slot].task_id);
+  }
+  put_word(block + BLOCK_USER_NUMBER, ini.user_number);
+}
+
+bool create_kernel_directory(const std::string& dir, std::string* error) {
+  auto fail = [&](const std::string& what, const std::error_code& ec) {
+    if (error != nullptr) *error = what + ": " + ec.message();
+    return false;
+  };
+  std::error_code ec;
+  fs::path root(dir);
+  fs::create_directories(root, ec);
+  if (ec || !fs::is_directory(root, ec)) return fail("cannot create " + root.string(), ec);
+  for (const char* name : {KERNEL_HOME_NAME, KERNEL_WORK_NAME, KERNEL_EXPORT_NAME}) {
+    fs::create_directories(root / name, ec);
+    if (ec) return fail("cannot create " + (root / name).string(), ec);
+  }
+  if (!fs::exists(root / KERNEL_INI_NAME, ec)) {
+    if (!write_kernel_ini(dir, default_kernel_ini()))
+      return fail("cannot write " + (root / KERNEL_INI_NAME).string(), std::make_error_code(std::errc::io_error));
+  }
+  if (!fs::exists(root / KERNEL_CLIPBOARD_NAME, ec)) {
+    std::ofstream clip(root / KERNEL_CLIPBOARD_NAME, std::ios::binary);
+    if (!clip.flush())
+      return fail("cannot write " + (root / KERNEL_CLIPBOARD_NAME).string(), std::make_error_code(std::errc::io_error));
+  }
+  return true;
+}
