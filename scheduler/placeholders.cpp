@@ -1,0 +1,113 @@
+// Stand-ins for routines that are not built yet (see placeholders.h). They
+// do the least that lets the scheduler start, move between its views and
+// end: the views show their name and wait for a key, any key moves on to
+// the next view, F9 gives control back as F9 does in every view, F10 quits.
+#include "scheduler/placeholders.h"
+
+#include "platform/clock.h"
+#include "runtime/kernel_services.h"
+#include "scheduler/scheduler_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+constexpr int16_t MESSAGE_ROW = 12;
+
+// One placeholder view: its name in the middle of the screen, then keys.
+void run_placeholder_view(const char* name, SchedulerView next) {
+  select_window(0);
+  clear_span(MESSAGE_ROW, 0, 79);
+  print_centred(MESSAGE_ROW, 0x0F, "%s", name);
+  print_centred(MESSAGE_ROW + 2, 0x07, "%s", "Any key: next view   F9: return   F10: quit");
+  for (;;) {
+    KeyCode key = get_key();
+    if (key == KEY_F10) {
+      sched.view = VIEW_QUIT;
+      return;
+    }
+    if (key == KEY_F9) {
+      switch_task(&update_key_bar);
+      continue;
+    }
+    sched.view = next;
+    return;
+  }
+}
+
+}  // namespace
+
+// Nothing yet: init_screen has set the text mode.
+void set_text_mode(int16_t) {}
+
+void install_memo_field() {}
+void init_memo_editor() {}
+void set_form_options(uint16_t, const char*, KeyCode, const char*) {}
+
+// Passes every multiplex call on to the older handler and links no
+// switcher record yet.
+InterruptHandler task_switch_chain_slot = nullptr;
+void handle_int2f(Registers& regs) {
+  if (task_switch_chain_slot != nullptr) task_switch_chain_slot(regs);
+}
+
+void install_critical_error_handler() {}
+
+int16_t launch_help(KeyCode) { return 0; }
+void set_up_swap_spawn() {}
+
+void load_scheduler_config() {}
+// No settings file yet: no last appointment file.
+const char* last_appointment_file_path() { return ""; }
+
+void get_today(int16_t* month, int16_t* day, int16_t* year) {
+  DosDate today = dos_get_date();
+  *month = today.month;
+  *day = today.day;
+  *year = static_cast<int16_t>(today.year);
+}
+
+void build_main_screen() {
+  select_window(0);
+  set_colours(0, 0x07, 0, 0, 0);
+  clear_window();
+  hide_cursor();
+}
+
+void draw_main_menu_bar() { print_centred(0, 0x70, "%s", " Chronel "); }
+void prepare_view() {}
+void update_key_bar() {}
+
+int16_t open_appointment_file(const char*) { return 1; }
+void save_appointment_file() {}
+
+void run_calendar_view() { run_placeholder_view("Calendar", VIEW_DAY); }
+void run_day_view() { run_placeholder_view("Appointment Book", VIEW_MEMO_PAD); }
+void run_memo_pad() { run_placeholder_view("Memo Pad", VIEW_TODO); }
+void run_todo_view() { run_placeholder_view("To-Do List", VIEW_WEEK); }
+void run_week_view() { run_placeholder_view("Week At A Glance", VIEW_MONTH); }
+void run_month_view() { run_placeholder_view("Month At A Glance", VIEW_USAGE_GRAPH); }
+void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR); }
+
+// The framed banner over rows 0-2, the cursor below it for the message.
+void draw_fatal_banner() {
+  select_window(0);
+  clear_window();
+  if (get_video_mode() != 7) set_video_mode(3);
+  draw_box(0, 0, 2, 79, BOX_SINGLE);
+  print_centred(1, tk.attr_normal, "%s", "Pivora Professional Version 2.00");
+  set_cursor(4, 0);
+  show_cursor();
+}
+
+// The message on the last row until a key is pressed.
+void show_error_box(const char* message) {
+  int16_t row = static_cast<int16_t>(tk.last_row);
+  select_window(0);
+  clear_span(row, 0, 79);
+  print_centred(row, 0x4F, "%s", message);
+  get_key();
+  clear_span(row, 0, 79);
+}

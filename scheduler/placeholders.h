@@ -1,0 +1,51 @@
+// Stand-ins for routines that the scheduler's start-up, view loop and exit
+// call and that are not built yet. Each keeps the name and arguments of the
+// routine it stands for, so that building the real one means deleting its
+// stand-in here. What each does meanwhile is said in placeholders.cpp.
+#pragma once
+#include <cstdint>
+
+#include "platform/interrupts.h"
+#include "toolkit/key_codes.h"
+
+// Screen mode, line windows and colours.
+void set_text_mode(int16_t tall);
+// Memo fields in forms and the memo pad editor.
+void install_memo_field();
+void init_memo_editor();
+// The form engine's settings block.
+void set_form_options(uint16_t flags, const char* yes_no_letters, KeyCode choice_list_key,
+                      const char* choice_prompt);
+// DOS task-switcher client: the hook stub's chain slot (the old INT 2Fh
+// vector) and its interrupt entry.
+extern InterruptHandler task_switch_chain_slot;
+void handle_int2f(Registers& regs);
+// Critical-error handler.
+void install_critical_error_handler();
+// Help launcher and the swap-spawn kit it runs the viewer with.
+int16_t launch_help(KeyCode key);
+void set_up_swap_spawn();
+// Scheduler settings.
+void load_scheduler_config();
+const char* last_appointment_file_path();
+// Dates.
+void get_today(int16_t* month, int16_t* day, int16_t* year);
+// Screen layout, menu and key bar.
+void build_main_screen();
+void draw_main_menu_bar();
+void prepare_view();
+void update_key_bar();
+// The appointment file.
+int16_t open_appointment_file(const char* path);
+void save_appointment_file();
+// The views: each returns when a key or command changed sched.view.
+void run_calendar_view();
+void run_day_view();
+void run_memo_pad();
+void run_todo_view();
+void run_week_view();
+void run_month_view();
+void run_usage_graph();
+// Common boxes.
+void draw_fatal_banner();
+void show_error_box(const char* message);

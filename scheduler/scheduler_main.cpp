@@ -1,0 +1,138 @@
+#include "scheduler/scheduler_main.h"
+
+#include "platform/dos.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+#include "runtime/kernel_config.h"
+#include "runtime/path_utils.h"
+#include "scheduler/alarms.h"
+#include "scheduler/placeholders.h"
+#include "scheduler/scheduler_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/mouse.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
+
+const KernelCheck SCHEDULER_KERNEL_CHECK{
+    "Must be run from within PVX kernel!", EXIT_FATAL, "Wrong version of Pivora Professional!",
+    true, &exit_program};
+
+namespace {
+
+constexpr uint16_t FORM_SCROLL_BAR = 0x04;
+constexpr uint16_t FORM_MEMO_BORDER = 0x10;
+constexpr uint16_t FORM_MEMO_COLOUR = 0x20;
+constexpr const char* CHOICE_PROMPT = "Use \x1b \x1a or press F7 for pop-up list selection";
+
+void set_toolkit_options() {
+  tk.popup_close_zone = 0;
+  tk.pick.key_help = 0;
+  tk.shadow_on_mono = 1;
+  tk.popup_shadow = 1;
+  tk.shadow_char = 178;
+  tk.shadow_attr = 0x70;
+  set_form_options(FORM_SCROLL_BAR | FORM_MEMO_BORDER | FORM_MEMO_COLOUR, "yYnN", KEY_F7, CHOICE_PROMPT);
+}
+
+// The task-switcher hook stub becomes the INT 2Fh handler, chained to the
+// vector found here.
+void hook_task_switcher() {
+  sched.old_task_switch_vector = get_vector(INT_MULTIPLEX);
+  sched.task_switch_hooked = true;
+  task_switch_chain_slot = sched.old_task_switch_vector;
+  set_vector(INT_MULTIPLEX, &handle_int2f);
+}
+
+template <typename T>
+T* allocate_table(std::size_t count) {
+  void* block = far_calloc(count, sizeof(T));
+  if (block == nullptr) exit_program(SCHEDULER_NO_MEMORY_MESSAGE, EXIT_FATAL);
+  return static_cast<T*>(block);
+}
+
+}  // namespace
+
+void start_up() {
+  init_screen();
+  set_text_mode(0);
+  install_memo_field();
+  init_memo_editor();
+  set_toolkit_options();
+  hook_task_switcher();
+  install_critical_error_handler();
+  trap_break(&sched.break_flag);
+
+  switch_error_box = &show_error_box;
+  kernel_config_hooks.exit_program = &exit_program;
+  kernel_config_hooks.show_error_box = &show_error_box;
+  check_kernel(SCHEDULER_KERNEL_CHECK);
+  find_return_task();
+  if (!read_kernel_config(nullptr)) exit_program(SCHEDULER_CONFIG_MESSAGE, EXIT_FATAL);
+
+  sched.help_file = "chronel.hlp";
+  set_hotkey(KEY_F1, &launch_help);
+  make_home_path(sched.printer_db_path, "PRINTERS.DB");
+  sched.print_width = 80;
+  hide_cursor();
+
+  sched.appointments = allocate_table<Appointment>(MAX_APPOINTMENTS);
+  sched.todo_items = allocate_table<TodoItem>(MAX_TODO_ITEMS);
+  sched.memo_index = allocate_table<MemoIndexEntry>(MAX_MEMOS);
+  sched.memo_text = allocate_table<char>(MEMO_TEXT_SIZE);
+
+  load_scheduler_config();
+  clear_alarm_table();
+  set_up_swap_spawn();
+}
+
+void scheduler_main(int, char**) {
+  start_up();
+  get_today(&sched.current_month, &sched.current_day, &sched.current_year);
+  build_main_screen();
+  draw_main_menu_bar();
+  if (!open_appointment_file(last_appointment_file_path())) exit_program(nullptr, EXIT_OK);
+
+  sched.view = VIEW_CALENDAR;
+  while (sched.view != VIEW_QUIT) {
+    prepare_view();
+    switch (sched.view) {
+      case VIEW_CALENDAR: run_calendar_view(); break;
+      case VIEW_DAY: run_day_view(); break;
+      case VIEW_MEMO_PAD: run_memo_pad(); break;
+      case VIEW_TODO: run_todo_view(); break;
+      case VIEW_WEEK: run_week_view(); break;
+      case VIEW_MONTH: run_month_view(); break;
+      case VIEW_USAGE_GRAPH: run_usage_graph(); break;
+      case VIEW_REBUILD:
+        build_main_screen();
+        draw_main_menu_bar();
+        sched.view = VIEW_CALENDAR;
+        break;
+      default: sched.view = VIEW_CALENDAR; break;
+    }
+  }
+  save_appointment_file();
+  exit_program(nullptr, EXIT_OK);
+}
+
+void exit_program(const char* message, int16_t code) {
+  clear_alarm_table();
+  if (sched.task_switch_hooked) {
+    set_vector(INT_MULTIPLEX, sched.old_task_switch_vector);
+    sched.task_switch_hooked = false;
+  }
+  stop_mouse();
+  set_cursor_mode(0);
+  show_cursor();
+  if (message == nullptr) {
+    select_window(0);
+    set_colours(0, 0x07, 0, 0, 0);
+    clear_window();
+  } else if (message[0] != 0) {
+    draw_fatal_banner();
+    dos_write_stdout(message);
+    dos_write_stdout("\r\n");
+  }
+  dos_terminate(static_cast<uint8_t>(code & 0xFF));
+}
