@@ -1,0 +1,17 @@
+// Starting an applet as a child process of pvx, the way the resident kernel
+// starts a program from its menu.
+#pragma once
+#include <string>
+#include <vector>
+
+// The folder that holds the running pvx executable.
+std::string own_executable_directory();
+
+// Runs program with the argument list (no shell; args[0] is the program's
+// name as it sees it), with PVX_KERNEL_DIR set to kernel_dir, and waits for
+// it. While it runs, pvx ignores Ctrl-C, passes SIGTERM and SIGHUP on, and
+// stops and resumes together with it when it hands the terminal back to the
+// shell. Returns its exit code, 128 + the signal when a signal ended it, or
+// 127 with a message in *error when it could not be started.
+int run_applet(const std::string& program, const std::vector<std::string>& args,
+               const std::string& kernel_dir, std::string* error);
