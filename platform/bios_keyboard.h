@@ -17,3 +17,11 @@ bool keyboard_buffer_push(uint16_t word);
 int keyboard_buffer_count();
 void keyboard_buffer_clear();
 constexpr int KEYBOARD_BUFFER_WORDS = 15;
+
+// The back ends: a key was typed. Ctrl-C (2E03h) first raises INT 23h when a
+// handler is registered and is queued all the same; returns false when the
+// buffer is full and the key is lost.
+bool keyboard_key_typed(uint16_t word);
+// The back ends: Ctrl-Break. As the PC's keyboard handler does: the buffer
+// is emptied, INT 1Bh is raised, and the word 0000h is queued.
+void keyboard_ctrl_break();

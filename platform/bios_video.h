@@ -33,3 +33,8 @@ void bios_load_rom_font(uint8_t al, uint8_t bl);
 enum class MachineAdapter : uint8_t { VGA, EGA, CGA, MONO, BW };
 void set_machine_adapter(MachineAdapter adapter);
 MachineAdapter machine_adapter();
+
+// For the back ends and tests: the text screen the adapter shows now.
+uint16_t video_active_segment();  // B000h in mode 7, else B800h
+int video_rows();
+int video_columns();

@@ -1,0 +1,108 @@
+// The BIOS keyboard: a ring of 16 words holding at most 15 keys, filled by
+// the back end. Polling an empty buffer is where the program waits, so that
+// is where the screen is brought up to date, the stand-in kernel does its
+// idle work and mouse events reach the program's handler.
+//
+// A poll with an empty buffer that follows another empty poll with nothing
+// done in between (see note_machine_activity) is a busy wait for a key: the
+// back end may then block for up to one timer tick.
+#include "platform/bios_keyboard.h"
+
+#include <array>
+
+#include "platform/backend.h"
+#include "platform/interrupts.h"
+#include "platform/kernel.h"
+#include "platform/machine.h"
+#include "platform/pc_memory.h"
+
+namespace {
+
+constexpr int RING_WORDS = KEYBOARD_BUFFER_WORDS + 1;
+constexpr int ONE_TICK_MS = 55;
+constexpr uint16_t CTRL_C_WORD = 0x2E03;
+constexpr uint16_t BDA_BREAK_FLAG = 0x71;  // bit 7: Ctrl-Break was pressed
+
+struct KeyboardState {
+  std::array<uint16_t, RING_WORDS> ring{};
+  int head = 0;  // next word to read
+  int tail = 0;  // next free slot
+  bool last_poll_empty = false;
+  uint64_t activity_at_last_poll = 0;
+  int empty_polls = 0;
+};
+
+KeyboardState keyboard;
+
+bool buffer_empty() { return keyboard.head == keyboard.tail; }
+
+// One round of waiting: show the screen, let the kernel and the back end
+// work, hand mouse events to the program.
+void wait_round(int timeout_ms) {
+  Backend& backend = active_backend();
+  backend.flush_screen();
+  kernel_on_idle();
+  backend.pump_input(timeout_ms);
+  mouse_driver_deliver_events();
+}
+
+}  // namespace
+
+void reset_keyboard_state() { keyboard = KeyboardState{}; }
+
+bool keyboard_buffer_push(uint16_t word) {
+  const int next = (keyboard.tail + 1) % RING_WORDS;
+  if (next == keyboard.head) return false;
+  keyboard.ring[keyboard.tail] = word;
+  keyboard.tail = next;
+  return true;
+}
+
+int keyboard_buffer_count() { return (keyboard.tail - keyboard.head + RING_WORDS) % RING_WORDS; }
+
+void keyboard_buffer_clear() { keyboard.head = keyboard.tail = 0; }
+
+bool keyboard_key_typed(uint16_t word) {
+  if (word == CTRL_C_WORD) {
+    Registers regs;
+    raise_interrupt(INT_CTRL_C, regs);
+  }
+  return keyboard_buffer_push(word);
+}
+
+void keyboard_ctrl_break() {
+  keyboard_buffer_clear();
+  poke_byte(SEG_BIOS_DATA, BDA_BREAK_FLAG, peek_byte(SEG_BIOS_DATA, BDA_BREAK_FLAG) | 0x80);
+  Registers regs;
+  raise_interrupt(INT_CTRL_BREAK, regs);
+  keyboard_buffer_push(0x0000);
+}
+
+bool bios_key_available() {
+  break_tick_streak();
+  if (!buffer_empty()) {
+    keyboard.last_poll_empty = false;
+    return true;
+  }
+  const uint64_t activity = machine_activity_count();
+  const bool busy_wait = keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity;
+  keyboard.last_poll_empty = true;
+  keyboard.activity_at_last_poll = activity;
+  ++keyboard.empty_polls;
+  wait_round(busy_wait ? ONE_TICK_MS : 0);
+  return !buffer_empty();
+}
+
+uint16_t bios_read_key() {
+  break_tick_streak();
+  note_machine_activity();
+  keyboard.last_poll_empty = false;
+  while (buffer_empty()) wait_round(ONE_TICK_MS);
+  const uint16_t word = keyboard.ring[keyboard.head];
+  keyboard.head = (keyboard.head + 1) % RING_WORDS;
+  return word;
+}
+
+uint8_t bios_shift_state() { return peek_byte(SEG_BIOS_DATA, BDA_SHIFT_STATE); }
+
+int keyboard_empty_polls() { return keyboard.empty_polls; }

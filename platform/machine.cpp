@@ -1,0 +1,28 @@
+// Switching the stand-in PC on: every part back to its start state.
+#include "platform/machine.h"
+
+#include "platform/kernel.h"
+#include "platform/program.h"
+
+namespace {
+
+uint64_t activity_count = 0;
+
+}  // namespace
+
+void note_machine_activity() { ++activity_count; }
+
+uint64_t machine_activity_count() { return activity_count; }
+
+void reset_machine() {
+  reset_memory_state();
+  reset_interrupt_vectors();
+  reset_ports_state();
+  reset_clock_state();
+  reset_video_state();
+  reset_keyboard_state();
+  reset_heap_state();
+  reset_mouse_state();
+  reset_dos_state();
+  reset_kernel();
+}
