@@ -156,6 +156,10 @@ uint32_t bios_timer_ticks() {
   }
   state.tick_streak = true;
   state.tick_streak_activity = machine_activity_count();
+  return clock_peek_ticks();
+}
+
+uint32_t clock_peek_ticks() {
   const int64_t now = clock_now_ms();
   return static_cast<uint32_t>(ticks_in_day(now - floor_div(now, MS_PER_DAY) * MS_PER_DAY));
 }

@@ -35,6 +35,8 @@ void break_tick_streak();
 // Clock: ticks counted from the clock's epoch (never wraps at midnight);
 // reading it does not count as the program reading the tick.
 int64_t clock_absolute_ticks();
+// Clock: the BIOS tick count, read without counting as a program's read.
+uint32_t clock_peek_ticks();
 // Mouse: hand queued button events to the installed handler.
 void mouse_driver_deliver_events();
 // Console output written through dos_write_stdout since the reset.

@@ -74,22 +74,23 @@ bool is_timer_byte(uint16_t offset) {
   return offset >= BDA_TIMER_TICKS && offset < BDA_TIMER_TICKS + 4;
 }
 
-// Reads `count` bytes of the BIOS data area from `offset`, little-endian;
-// the timer tick dword comes from the clock, read once per access.
+// Reads `count` bytes of the BIOS data area from `offset`, little-endian.
+// The timer tick dword comes from the clock, read once per access; only a
+// read that takes in its low byte (the byte a busy wait watches) counts as
+// the program reading the tick.
 uint32_t read_bios_data(uint16_t offset, int count) {
-  bool ticks_read = false;
-  uint32_t ticks = 0;
+  bool timer = false, low_byte = false;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i);
+    timer = timer || is_timer_byte(at);
+    low_byte = low_byte || at == BDA_TIMER_TICKS;
+  }
+  const uint32_t ticks = !timer ? 0 : low_byte ? bios_timer_ticks() : clock_peek_ticks();
   uint32_t value = 0;
   for (int i = 0; i < count; ++i) {
     const auto at = static_cast<uint16_t>(offset + i);
-    uint8_t byte = memory.bios_data[at];
-    if (is_timer_byte(at)) {
-      if (!ticks_read) {
-        ticks = bios_timer_ticks();
-        ticks_read = true;
-      }
-      byte = static_cast<uint8_t>(ticks >> (8 * (at - BDA_TIMER_TICKS)));
-    }
+    const uint8_t byte = is_timer_byte(at) ? static_cast<uint8_t>(ticks >> (8 * (at - BDA_TIMER_TICKS)))
+                                           : memory.bios_data[at];
     value |= static_cast<uint32_t>(byte) << (8 * i);
   }
   return value;
