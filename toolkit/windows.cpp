@@ -522,8 +522,12 @@ void show_shadow() { show_window_shadow(tk.current_window); }
 void hide_shadow() { hide_window_shadow(tk.current_window); }
 
 void redraw_bottom_border() {
-  uint8_t corner = read_screen_char(tk.win_bottom, tk.win_left);
-  uint8_t attr = read_screen_attr(tk.win_bottom, tk.win_left);
+  uint8_t corner, attr;
+  {
+    VideoAccess access;  // read in place: the toolkit's cursor stays put
+    corner = cell_char(tk.win_bottom, tk.win_left);
+    attr = cell_attr(tk.win_bottom, tk.win_left);
+  }
   uint8_t line = ' ';
   if (corner == 200 || corner == 212)
     line = 205;
