@@ -68,9 +68,9 @@ uint16_t dos_ioctl_remote(uint8_t drive, uint16_t& dx);
 
 // ---- Names and paths, for the file layer (dos_files.cpp) and tests ----
 
-// True when name is a valid DOS 8.3 name as it stands on the host: 1 to 8
-// name characters, optionally a '.' and 1 to 3 extension characters, only
-// characters DOS allows in names, and no lower-case letters.
+// True when name, upper-cased, is a valid DOS 8.3 name: 1 to 8 name
+// characters, optionally a '.' and 1 to 3 extension characters, only
+// characters DOS allows in names.
 bool dos_is_83_name(std::string_view name);
 // The name under which a host entry of the given directory is shown: the
 // upper-cased host name when that is a valid 8.3 name not already taken in
@@ -103,3 +103,9 @@ DosResolvedPath dos_resolve_path(const char* path);
 // extension or a trailing ':' and in any directory: the device's canonical
 // name ("LPT1" for PRN, "COM1" for AUX), or empty when path names no device.
 std::string dos_device_name(std::string_view path);
+
+// A host errno as a DOS error code; ENOENT gives 2 when file_missing, else 3.
+uint16_t dos_error_from_errno(int host_errno, bool file_missing);
+// True when a resolved last name may be given to a new file or directory
+// (no wildcards or other characters DOS refuses in names).
+bool dos_name_valid_for_create(const std::string& dos_name);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "runtime/kernel_services.h"
+
 // ---- File layout ----
 constexpr uint16_t KERNEL_CONFIG_MAGIC = 0x0691;
 constexpr uint16_t KERNEL_CONFIG_VERSION = 4;
@@ -101,7 +103,7 @@ void reset_kernel_config_globals();
 // with dos_terminate). show_error_box: the applet's error box; the default
 // does nothing. Each applet sets both at start-up.
 struct KernelConfigHooks {
-  void (*exit_program)(const char* message, uint16_t code);
+  ExitRoutine exit_program;
   void (*show_error_box)(const char* message);
 };
 extern KernelConfigHooks kernel_config_hooks;
