@@ -1,6 +1,7 @@
 // Switching the stand-in PC on: every part back to its start state.
 #include "platform/machine.h"
 
+#include "platform/dos_files.h"
 #include "platform/kernel.h"
 #include "platform/program.h"
 
@@ -24,5 +25,6 @@ void reset_machine() {
   reset_heap_state();
   reset_mouse_state();
   reset_dos_state();
+  dos_reset_files();
   reset_kernel();
 }
