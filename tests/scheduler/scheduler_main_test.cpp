@@ -1,0 +1,148 @@
+// The scheduler's start-up, view loop and exit, run headless.
+#include <gtest/gtest.h>
+
+#include "platform/interrupts.h"
+#include "platform/kernel.h"
+#include "platform/memory.h"
+#include "runtime/kernel_block.h"
+#include "scheduler/alarms.h"
+#include "scheduler_test_support.h"
+
+namespace {
+
+void sentinel_int2f(Registers&) {}
+
+TEST_F(SchedulerRun, FatalStartUpFailures) {
+  struct Case {
+    const char* name;
+    bool with_kernel;
+    std::function<void()> before;
+    const char* message;
+    headless::Script script = {};
+  };
+  const std::string config = (std::filesystem::path(dir_.path()) / "PVX.CFG").string();
+  const Case cases[] = {
+      {"no kernel directory", false, {}, "Must be run from within PVX kernel!"},
+      {"kernel absent", true, [] { kernel_settings().present = false; }, "Must be run from within PVX kernel!"},
+      {"version 199", true, [] { kernel_settings().version = 199; }, "Wrong version of Pivora Professional!"},
+      {"configuration file deleted", true, [&] { std::filesystem::remove(config); },
+       "Unable to find configuration file (has it been deleted?)."},
+      // The corrupted file is told in an error box first; a key closes it.
+      {"configuration file corrupted", true,
+       [&] { std::ofstream(config, std::ios::binary | std::ios::in | std::ios::out).put('X'); },
+       "Unable to load PVX Pro configuration file.", headless::Script{}.key("Enter")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_test_kernel_config(config);
+    auto result = run(c.script, c.with_kernel, [&] {
+      set_vector(INT_MULTIPLEX, &sentinel_int2f);
+      if (c.before) c.before();
+    });
+    fail_allocation_after(0);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(headless::stdout_text(), std::string(c.message) + "\r\n");
+    // The message stands under the product banner.
+    EXPECT_TRUE(headless::screen_contains("Pivora Professional Version 2.00"));
+    EXPECT_EQ(headless::screen_line(4).substr(0, std::string(c.message).size()), c.message);
+    EXPECT_EQ(get_vector(INT_MULTIPLEX), &sentinel_int2f);
+    headless::uninstall();
+  }
+}
+
+// Each of the four tables failing in turn ends the program with the
+// memory message; other refused allocations end or stall it otherwise.
+TEST_F(SchedulerRun, EveryTableAllocationIsChecked) {
+  int memory_messages = 0;
+  int first = 0, last = 0;
+  for (int k = 1; k <= 16; ++k) {
+    SCOPED_TRACE(k);
+    auto result = run(headless::Script{}, true, [k] { fail_allocation_after(k); });
+    fail_allocation_after(0);
+    if (result.exited && headless::stdout_text() == std::string(SCHEDULER_NO_MEMORY_MESSAGE) + "\r\n") {
+      EXPECT_EQ(result.exit_code, 255);
+      if (memory_messages++ == 0) first = k;
+      last = k;
+    }
+    headless::uninstall();
+  }
+  EXPECT_EQ(memory_messages, 4);
+  EXPECT_EQ(last - first, 3);
+}
+
+TEST_F(SchedulerRun, KeysMoveThroughTheViews) {
+  // The script ends while the third view waits for its key.
+  auto result = run(headless::Script{}.keys("Enter x"));
+  EXPECT_TRUE(result.script_ended);
+  EXPECT_EQ(sched.view, VIEW_MEMO_PAD);
+  EXPECT_TRUE(headless::screen_contains("Memo Pad"));
+  EXPECT_FALSE(headless::screen_contains("Appointment Book"));
+
+  // Seven keys go all the way round to the calendar.
+  result = run(headless::Script{}.keys("a b c d e f g"));
+  EXPECT_TRUE(result.script_ended);
+  EXPECT_EQ(sched.view, VIEW_CALENDAR);
+  EXPECT_TRUE(headless::screen_contains("Calendar"));
+}
+
+TEST_F(SchedulerRun, QuitEndsWithCodeZeroAndLeavesNothingBehind) {
+  auto result = run(headless::Script{}.key("Enter").alarm(3).key("F10"), true,
+                    [] { set_vector(INT_MULTIPLEX, &sentinel_int2f); });
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(sched.view, VIEW_QUIT);
+  EXPECT_TRUE(headless::stdout_text().empty());
+
+  // The kernel's alarm table is empty: all zero, fired index -1.
+  const uint8_t* table = kernel_alarm_table();
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < ALARM_TABLE_SIZE; ++i) {
+    if (i == ALARM_TABLE_FIRED_INDEX || i == ALARM_TABLE_FIRED_INDEX + 1) continue;
+    ASSERT_EQ(table[i], 0) << "byte " << i;
+  }
+  EXPECT_EQ(read_le16(table + ALARM_TABLE_FIRED_INDEX), 0xFFFF);
+
+  // INT 2Fh points where it pointed before the scheduler started.
+  EXPECT_EQ(get_vector(INT_MULTIPLEX), &sentinel_int2f);
+  // The screen is cleared in grey on black.
+  for (int row = 0; row < headless::screen_rows(); ++row)
+    ASSERT_EQ(headless::screen_line(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_EQ(headless::screen_attr(12, 40), 0x07);
+}
+
+TEST_F(SchedulerRun, HookedWhileRunning) {
+  auto result = run(headless::Script{}, true, [] { set_vector(INT_MULTIPLEX, &sentinel_int2f); });
+  EXPECT_TRUE(result.script_ended);
+  EXPECT_NE(get_vector(INT_MULTIPLEX), &sentinel_int2f);
+  EXPECT_TRUE(sched.task_switch_hooked);
+  EXPECT_EQ(sched.old_task_switch_vector, &sentinel_int2f);
+  // The tables are there, the printer database path is in the home directory.
+  EXPECT_NE(sched.appointments, nullptr);
+  EXPECT_NE(sched.todo_items, nullptr);
+  EXPECT_NE(sched.memo_index, nullptr);
+  EXPECT_NE(sched.memo_text, nullptr);
+  EXPECT_STREQ(sched.printer_db_path, "K:\\HOME\\PRINTERS.DB");
+  EXPECT_STREQ(sched.help_file, "chronel.hlp");
+  EXPECT_EQ(sched.current_year, 2026);
+  EXPECT_EQ(sched.current_month, 1);
+  EXPECT_EQ(sched.current_day, 5);
+}
+
+TEST_F(SchedulerRun, AlarmTableStaysAloneForOtherKinds) {
+  auto result = run(headless::Script{}.key("F10"), true, [] { kernel_settings().kind = 2; });
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(kernel_link.alarm_table, nullptr);
+  EXPECT_EQ(kernel_alarm_table(), nullptr);
+}
+
+TEST_F(SchedulerRun, F9GivesControlBackAndTheViewResumes) {
+  auto result = run(headless::Script{}.keys("Enter F9 F10"));
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(kernel_return_count(), 1);  // started from the menu: back to the kernel
+  EXPECT_EQ(kernel_switch_count(), 0);
+}
+
+}  // namespace
