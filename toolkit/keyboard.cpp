@@ -174,7 +174,9 @@ void flush_keys() {
   tk.queue_read = 0;
   tk.queue_write = 0;
   enable_interrupts();
-  while (bios_key_available()) bios_read_key();
+  // Reads what the BIOS buffer holds without asking for more input, so that
+  // the flush cannot wait or pull in keys that had not arrived yet.
+  while (keyboard_buffer_count() > 0) bios_read_key();
 }
 
 void flush_keys_beep() {

@@ -634,11 +634,12 @@ void play_tone(uint16_t frequency, uint16_t ticks) {
   start_sound(frequency);
   // Start on a tick edge, then count the ticks.
   uint8_t last = peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS);
-  while (peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS) == last) {
+  uint8_t now;
+  while ((now = peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS)) == last) {
   }
-  last = peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS);
+  last = now;
   for (uint16_t changes = 0; changes < ticks;) {
-    uint8_t now = peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS);
+    now = peek_byte(SEG_BIOS_DATA, BDA_TIMER_TICKS);
     if (now != last) {
       last = now;
       ++changes;
