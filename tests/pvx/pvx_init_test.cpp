@@ -1,0 +1,94 @@
+// pvx init: the kernel directory it prepares, and what it keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel.h"
+#include "platform/kernel_directory.h"
+#include "pvx/pvx_commands.h"
+#include "runtime/kernel_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int pvx(std::vector<std::string> args) {
+  args.insert(args.begin(), "pvx");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return pvx_main(static_cast<int>(args.size()), argv.data());
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(PvxInit, CreatesTheKernelDirectory) {
+  TempKernelDir tmp;
+  fs::path dir = fs::path(tmp.path()) / "a" / "pvx";
+  ASSERT_EQ(pvx({"init", "--dir", dir.string()}), 0);
+  for (const char* folder : {"HOME", "WORK", "EXPORT"}) EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
+  EXPECT_TRUE(fs::is_regular_file(dir / "CLIPBRD.TXT"));
+  EXPECT_EQ(fs::file_size(dir / "CLIPBRD.TXT"), 0u);
+  EXPECT_EQ(fs::file_size(dir / "PVX.CFG"), 24199u);
+
+  // The settings file reads back as the defaults.
+  KernelIni ini;
+  ASSERT_TRUE(read_kernel_ini(dir.string(), ini));
+  EXPECT_EQ(ini.user_number, 1);
+  EXPECT_EQ(ini.kind, 0);
+  EXPECT_EQ(ini.task_count, 2);
+  EXPECT_EQ(ini.current_task, 1);
+  EXPECT_EQ(ini.tasks[1].caller_id, 0u);
+
+  // The stand-in kernel answers from it.
+  use_kernel_directory(dir.string());
+  EXPECT_EQ(kernel_call(0, 0).ax, 1);
+  use_kernel_directory("");
+}
+
+TEST(PvxInit, KeepsWhatIsThere) {
+  TempKernelDir tmp;
+  ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
+  fs::path dir(tmp.path());
+  tmp.write("KERNEL.INI", "user = 9\n");
+  tmp.write("CLIPBRD.TXT", "clip");
+  tmp.write("PVX.CFG", "mine");
+  ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
+  EXPECT_EQ(read_text(dir / "KERNEL.INI"), "user = 9\n");
+  EXPECT_EQ(read_text(dir / "CLIPBRD.TXT"), "clip");
+  EXPECT_EQ(read_text(dir / "PVX.CFG"), "mine");
+}
+
+TEST(PvxInit, DirectoryChoiceAndBadCommandLines) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string saved_xdg = xdg != nullptr ? xdg : "";
+  setenv("PVX_KERNEL_DIR", "/from/env", 1);
+  EXPECT_EQ(choose_kernel_directory("/given"), "/given");
+  EXPECT_EQ(choose_kernel_directory(""), "/from/env");
+  unsetenv("PVX_KERNEL_DIR");
+  setenv("XDG_DATA_HOME", "/xdg", 1);
+  EXPECT_EQ(choose_kernel_directory(""), "/xdg/pvx");
+  if (xdg != nullptr)
+    setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+
+  EXPECT_EQ(pvx({"--help"}), 0);
+  EXPECT_EQ(pvx({}), 2);
+  EXPECT_EQ(pvx({"frobnicate"}), 2);
+  EXPECT_EQ(pvx({"init", "--dir"}), 2);
+  EXPECT_EQ(pvx({"init", "extra"}), 2);
+
+  // A directory that cannot be made is reported as a failure.
+  TempKernelDir tmp;
+  tmp.write("file", "x");
+  EXPECT_EQ(pvx({"init", "--dir", tmp.path() + "/file/sub"}), 1);
+}
+
+}  // namespace
