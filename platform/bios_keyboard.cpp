@@ -5,7 +5,9 @@
 //
 // A poll with an empty buffer that follows another empty poll with nothing
 // done in between (see note_machine_activity) is a busy wait for a key: the
-// back end may then block for up to one timer tick.
+// back end may then block for up to one timer tick. So is a long run of
+// empty polls with no key read, whatever happens between them: a waiting
+// loop that keeps changing the screen still waits.
 #include "platform/bios_keyboard.h"
 
 #include <array>
@@ -22,6 +24,7 @@ constexpr int RING_WORDS = KEYBOARD_BUFFER_WORDS + 1;
 constexpr int ONE_TICK_MS = 55;
 constexpr uint16_t CTRL_C_WORD = 0x2E03;
 constexpr uint16_t BDA_BREAK_FLAG = 0x71;  // bit 7: Ctrl-Break was pressed
+constexpr int LONG_RUN_OF_EMPTY_POLLS = 1000;
 
 struct KeyboardState {
   std::array<uint16_t, RING_WORDS> ring{};
@@ -29,6 +32,7 @@ struct KeyboardState {
   int tail = 0;  // next free slot
   bool last_poll_empty = false;
   uint64_t activity_at_last_poll = 0;
+  int empty_run = 0;  // empty polls since a key was last found
   int empty_polls = 0;
 };
 
@@ -82,10 +86,13 @@ bool bios_key_available() {
   break_tick_streak();
   if (!buffer_empty()) {
     keyboard.last_poll_empty = false;
+    keyboard.empty_run = 0;
     return true;
   }
   const uint64_t activity = machine_activity_count();
-  const bool busy_wait = keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity;
+  const bool busy_wait = (keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity) ||
+                         ++keyboard.empty_run >= LONG_RUN_OF_EMPTY_POLLS;
+  if (busy_wait) keyboard.empty_run = 0;
   keyboard.last_poll_empty = true;
   keyboard.activity_at_last_poll = activity;
   ++keyboard.empty_polls;
@@ -97,6 +104,7 @@ uint16_t bios_read_key() {
   break_tick_streak();
   note_machine_activity();
   keyboard.last_poll_empty = false;
+  keyboard.empty_run = 0;
   while (buffer_empty()) wait_round(ONE_TICK_MS);
   const uint16_t word = keyboard.ring[keyboard.head];
   keyboard.head = (keyboard.head + 1) % RING_WORDS;

@@ -1,8 +1,10 @@
-// The headless back end. The script waits until the program polls an empty
-// keyboard; each such poll hands over the next step, so a program that
-// flushes its keyboard loses nothing of the script. When the script is used
-// up, a program that waits for a key (a blocking read, or a poll right after
-// an empty one) ends the run with ScriptEnded.
+// The headless back end. The script waits until the program waits for a
+// key: a blocking read, or a poll of the empty buffer right after another
+// (the busy wait of a key reader), which is where the keyboard lets the back
+// end block. Each such wait hands over the next step, so a program that
+// flushes its keyboard (polls once, finds nothing) loses nothing of the
+// script, and a check for a key between two steps of work sees none. When
+// the script is used up, the next wait ends the run with ScriptEnded.
 //
 // A Terminate step stands for SIGTERM: the task switcher asks the program to
 // suspend (so it saves its data, as it would when the terminal closes), and
@@ -37,12 +39,10 @@ class HeadlessBackend final : public Backend {
   void flush_screen() override {}
 
   void pump_input(int timeout_ms) override {
-    if (next < steps.size()) {
-      const Step step = steps[next++];
-      apply(step);
-      return;
-    }
-    if (timeout_ms > 0) throw ScriptEnded{};
+    if (timeout_ms == 0) return;
+    if (next == steps.size()) throw ScriptEnded{};
+    const Step step = steps[next++];
+    apply(step);
   }
 
   void tone(uint32_t frequency, uint32_t ticks) override {
