@@ -95,9 +95,10 @@ void show_disk_full();
 // two such boxes never feed each other keys without end.
 int16_t remap_accept_cancel_key(KeyCode key);
 
-// Questions and input. lines of run_action_prompt has room for two entries:
-// a null first entry is replaced by {"Select action: ", null}.
-int16_t run_action_prompt(int16_t row, int16_t column, const char** lines, LineList buttons, int16_t default_button,
+// Questions and input. An empty line list (null, or a null first entry)
+// asks with the one line "Select action: ". Returns the 1-based button, 0
+// when cancelled.
+int16_t run_action_prompt(int16_t row, int16_t column, LineList lines, LineList buttons, int16_t default_button,
                           const char* title);
 // 'Y' (89), 'N' (78) or Esc (27). default_yes 1 = Yes, 0 = No.
 KeyCode run_yes_no_dialog(int16_t row, int16_t column, const char* title, LineList lines, int16_t default_yes);
@@ -115,4 +116,7 @@ void set_video_page(uint8_t page);
 int16_t check_escape();   // 1 at the first waiting Esc, 0 when no key is left
 void drain_keyboard();    // drops waiting keys (hot keys still fire)
 int16_t find_top_bit(uint16_t n);  // index of the highest set bit; 0 for 0 and 1
+// A callback that accepts everything; the second form serves as a hot-key
+// handler that swallows its key.
 int16_t return_true();
+int16_t return_true(KeyCode key);

@@ -23,14 +23,18 @@ constexpr int KEY_QUEUE_WORDS = 100;
 constexpr int KEY_QUEUE_CAPACITY = KEY_QUEUE_WORDS - 1;
 using KeyQueue = std::array<KeyCode, KEY_QUEUE_WORDS>;
 
-// What differs between the applets' idle hooks. Each slot holds a routine;
-// reset_idle_state puts in the defaults (nothing for the alarm, a fresh
-// look-up of the return task after a suspension, the format_now text for
-// the time).
+// The default actions: nothing for an alarm, a fresh look-up of the return
+// task after a suspension, the format_now text at the time's place.
+void no_alarm_action();
+void refresh_return_task();
+void draw_time_text();
+
+// What differs between the applets' idle hooks; each applet puts its own
+// routines in at start-up.
 struct IdleActions {
-  void (*handle_alarm)();           // the kernel's fired alarm index is 0 or more
-  void (*refresh_after_suspend)();  // a task switch has finished (return task, F9 label)
-  void (*draw_time)();              // the time, when its row is not -1
+  void (*handle_alarm)() = no_alarm_action;               // the fired alarm index is 0 or more
+  void (*refresh_after_suspend)() = refresh_return_task;  // a task switch has finished
+  void (*draw_time)() = draw_time_text;                   // the time, when its row is not -1
 };
 
 struct IdleState {
@@ -46,11 +50,6 @@ struct IdleState {
 };
 extern IdleState idle;
 void reset_idle_state();
-
-// The default actions, for applets that set only some of their own.
-void no_alarm_action();
-void refresh_return_task();
-void draw_time_text();
 
 // Stores the layout (date format 3 sets the date row to -1, time format 4
 // the time row), puts run_idle_hook into the toolkit's idle-hook slot and
