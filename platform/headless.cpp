@@ -6,9 +6,10 @@
 // script, and a check for a key between two steps of work sees none. When
 // the script is used up, the next wait ends the run with ScriptEnded.
 //
-// A Terminate step stands for SIGTERM: the task switcher asks the program to
-// suspend (so it saves its data, as it would when the terminal closes), and
-// the program then ends through dos_terminate with exit code 0.
+// A Terminate step stands for SIGTERM, handled as the terminal back end
+// does: the task switcher asks the program to suspend (so it saves its
+// data), and the program then ends through dos_terminate with exit code 143
+// (128 + the signal's number).
 #include "platform/headless.h"
 
 #include <stdexcept>
@@ -28,6 +29,8 @@
 namespace headless {
 
 namespace {
+
+constexpr uint8_t TERMINATE_EXIT_CODE = 143;
 
 class HeadlessBackend final : public Backend {
  public:
@@ -71,7 +74,7 @@ class HeadlessBackend final : public Backend {
       case Step::Kind::CtrlBreak: keyboard_ctrl_break(); break;
       case Step::Kind::Terminate:
         switcher_query_suspend();
-        dos_terminate(0);
+        dos_terminate(TERMINATE_EXIT_CODE);
     }
   }
 };

@@ -138,7 +138,7 @@ void int2f(Registers& regs) {
   if (regs.ax == SWITCHER_BUILD_CHAIN) regs.pointer = &callout;
 }
 
-TEST_F(HeadlessTest, TerminateAsksToSuspendThenEndsWithCodeZero) {
+TEST_F(HeadlessTest, TerminateAsksToSuspendThenEndsAsSigtermWould) {
   suspends = 0;
   headless::install(headless::Script().suspend().terminate().key("x"));
   const headless::RunResult result = headless::run([](int, char**) {
@@ -146,7 +146,7 @@ TEST_F(HeadlessTest, TerminateAsksToSuspendThenEndsWithCodeZero) {
     for (;;) got.push_back(wait_key());
   });
   EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 143);
   EXPECT_EQ(suspends, 2);
   EXPECT_TRUE(got.empty());
 }
