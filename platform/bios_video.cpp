@@ -160,12 +160,13 @@ void bios_set_video_mode(uint8_t mode) {
   mark_video_all_damaged();
 }
 
+// Cursor moves are not counted as activity (see machine.h): a waiting
+// program may park and restore its cursor on every pass of its idle loop.
 void bios_set_cursor_position(uint8_t row, uint8_t column) {
   if (row == video.cursor_row && column == video.cursor_column) return;
   video.cursor_row = row;
   video.cursor_column = column;
   store_cursor();
-  note_machine_activity();
 }
 
 BiosCursor bios_read_cursor() {
@@ -177,7 +178,6 @@ void bios_set_cursor_shape(uint8_t first, uint8_t last) {
   video.first_line = first;
   video.last_line = last;
   store_cursor();
-  note_machine_activity();
 }
 
 void bios_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,

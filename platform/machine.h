@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
-// Anything the program does that is not a bare poll of the keyboard or a
-// read of the clock: a key read, a change of video memory or of the cursor,
-// a tone, console output, file or device traffic. Other stand-ins (files,
-// printer ports) call this for every request they serve.
+// Work the program does, as opposed to a bare poll of the keyboard or a
+// read of the clock: a key read, a change of what video memory holds, a
+// tone starting or stopping, console output, a mouse event handled, file or
+// device traffic. Cosmetic steps that an idle loop repeats on every pass
+// (rewriting the same cells, moving the cursor, hiding and showing the mouse
+// pointer) are not work. Other stand-ins (files, printer ports) call this
+// for every request they serve.
 void note_machine_activity();
 // Counts every note; a poll or tick read compares it with the value it saw
 // last time to find out whether anything happened in between.

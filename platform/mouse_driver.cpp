@@ -108,17 +108,14 @@ uint16_t mouse_software_reset(uint16_t& buttons) {
   return 0xFFFF;
 }
 
+// Hiding and showing the pointer around screen writes is no work of its
+// own: a key reader's idle loop does it on every pass.
 void mouse_show() {
-  if (mouse.installed && mouse.driver.visibility < 0) {
-    ++mouse.driver.visibility;
-    if (mouse.driver.visibility == 0) note_machine_activity();
-  }
+  if (mouse.installed && mouse.driver.visibility < 0) ++mouse.driver.visibility;
 }
 
 void mouse_hide() {
-  if (!mouse.installed) return;
-  if (mouse.driver.visibility == 0) note_machine_activity();
-  --mouse.driver.visibility;
+  if (mouse.installed) --mouse.driver.visibility;
 }
 
 void mouse_get_state(uint16_t& buttons, int16_t& x, int16_t& y) {

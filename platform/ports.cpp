@@ -114,7 +114,6 @@ void port_out(uint16_t port, uint8_t value) {
       break;
     case PORT_TIMER_CONTROL:
       if ((value >> 6) == 2) {
-        note_machine_activity();
         const uint8_t access = (value >> 4) & 3;
         if (access != 0) {  // 0 latches the count: nothing to do here
           ports.timer2_access = access;
@@ -123,7 +122,6 @@ void port_out(uint16_t port, uint8_t value) {
       }
       break;
     case PORT_TIMER_2:
-      note_machine_activity();
       write_timer2(value);
       break;
     case PORT_SPEAKER: {
