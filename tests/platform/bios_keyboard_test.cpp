@@ -10,6 +10,8 @@
 #include "platform/bios_keyboard.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/bios_video.h"
 #include "platform/pc_memory.h"
 #include "platform/program.h"
 
@@ -103,6 +105,34 @@ TEST_F(BiosKeyboardTest, BusyPollsBlockOccasionalChecksDoNot) {
   keyboard_buffer_push(0x1C0D);
   EXPECT_TRUE(bios_key_available());
   EXPECT_EQ(backend.pumps.size(), 4u);
+}
+
+TEST_F(BiosKeyboardTest, IdleLoopChoresStillCountAsWaiting) {
+  // What a key reader's idle pass does: rewrite the clock text unchanged,
+  // hide and show the pointer around it, park the cursor and bring it back.
+  auto chores = [] {
+    mouse_hide();
+    poke_word(SEG_VIDEO_COLOUR, 140, peek_word(SEG_VIDEO_COLOUR, 140));
+    mouse_show();
+    bios_set_cursor_position(25, 0);
+    bios_set_cursor_position(3, 4);
+  };
+  bios_key_available();
+  chores();
+  bios_key_available();
+  poke_word(SEG_VIDEO_COLOUR, 140, 0x1E31);  // the clock text changed: work
+  bios_key_available();
+  EXPECT_EQ(backend.pumps, (std::vector<int>{0, 55, 0}));
+}
+
+TEST_F(BiosKeyboardTest, LongRunOfChecksBlocksNowAndThen) {
+  int blocked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    note_machine_activity();
+    bios_key_available();
+    blocked += backend.pumps.back() > 0;
+  }
+  EXPECT_EQ(blocked, 3);
 }
 
 TEST_F(BiosKeyboardTest, ReadKeyWaitsForTheBackEnd) {
