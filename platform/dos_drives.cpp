@@ -25,14 +25,37 @@ struct Drive {
   std::string host_root;  // empty: no such drive
   DosDriveKind kind = DosDriveKind::Fixed;
   std::string cwd;        // DOS form without drive and leading '\', e.g. "HOME\USER"
+  bool follows_kernel_dir = false;  // K: until a test maps it: PVX_KERNEL_DIR as it is now
 };
 
 std::array<Drive, DOS_DRIVE_COUNT> drives;
 uint8_t current_drive = DOS_HOST_ROOT_DRIVE;
 bool drives_ready = false;
 
+std::string kernel_drive_root() {
+  std::string dir = kernel_directory();
+  if (dir.empty()) return dir;
+  char real[PATH_MAX];
+  if (::realpath(dir.c_str(), real)) dir = real;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// The kernel drive goes where PVX_KERNEL_DIR points, also when that is set
+// after the machine was reset.
+void refresh_kernel_drive() {
+  Drive& k = drives[DOS_KERNEL_DRIVE];
+  if (!k.follows_kernel_dir) return;
+  std::string root = kernel_drive_root();
+  if (root != k.host_root) {
+    k.host_root = root;
+    k.cwd.clear();
+  }
+}
+
 void ensure_drives() {
   if (!drives_ready) dos_reset_drives();
+  refresh_kernel_drive();
 }
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -263,6 +286,7 @@ void dos_map_drive(uint8_t drive, const std::string& host_dir, DosDriveKind kind
   d.host_root = host_dir.empty() ? std::string() : strip_trailing_slash(host_dir);
   d.kind = kind;
   d.cwd.clear();
+  d.follows_kernel_dir = false;
 }
 
 bool dos_drive_valid(uint8_t drive) {
@@ -285,12 +309,8 @@ void dos_reset_drives() {
   drives_ready = true;
   for (auto& d : drives) d = Drive{};
   drives[DOS_HOST_ROOT_DRIVE].host_root = "/";
-  std::string kernel_dir = kernel_directory();
-  if (!kernel_dir.empty()) {
-    char real[PATH_MAX];
-    if (::realpath(kernel_dir.c_str(), real)) kernel_dir = real;
-    drives[DOS_KERNEL_DRIVE].host_root = strip_trailing_slash(kernel_dir);
-  }
+  drives[DOS_KERNEL_DRIVE].follows_kernel_dir = true;
+  drives[DOS_KERNEL_DRIVE].host_root = kernel_drive_root();
   current_drive = DOS_HOST_ROOT_DRIVE;
 
   char cwd[PATH_MAX];

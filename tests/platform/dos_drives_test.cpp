@@ -211,6 +211,11 @@ TEST_F(DosDrives, StartsWhereTheProgramWasStartedWithTheKernelOnK) {
   unsetenv("PVX_KERNEL_DIR");
   dos_reset_files();
   EXPECT_FALSE(dos_drive_valid(DOS_KERNEL_DRIVE));
+  // K: follows the setting also when it is made after the reset.
+  setenv("PVX_KERNEL_DIR", host("kernel").c_str(), 1);
+  EXPECT_EQ(dos_slurp("K:\\PVX.CFG"), "cfg");
+  unsetenv("PVX_KERNEL_DIR");
+  EXPECT_FALSE(dos_drive_valid(DOS_KERNEL_DRIVE));
 }
 
 TEST_F(DosDrives, DeviceNamesAreRecognisedAnywhere) {
