@@ -1,0 +1,578 @@
+// The terminal back end on ncursesw, and the process signals around it.
+#include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/bios_keyboard.h"
+#include "platform/bios_video.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc_memory.h"
+#include "platform/task_switcher.h"
+
+// ncurses last: it defines macros (timeout, ...) that would clash with
+// ordinary names above.
+#include <curses.h>
+#undef timeout
+
+// ---- Signals -------------------------------------------------------------------
+//
+// Handlers only set flags and wake the key poll through a pipe, except on
+// the ways out that never come back to the program (a fatal signal, a
+// second request to end): those restore the terminal with async-signal-safe
+// calls from the strings prepared at start-up.
+
+namespace {
+
+volatile sig_atomic_t g_end_signal = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_terminal_owned = 0;  // program mode is on: restore on a hard way out
+int g_wake_pipe[2] = {-1, -1};
+bool g_tstp_ignored = false;
+bool g_signals_installed = false;
+
+char g_restore[512];
+std::size_t g_restore_length = 0;
+struct termios g_shell_termios;
+bool g_have_shell_termios = false;
+
+constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP};
+struct sigaction g_old_actions[NSIG];
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void wake_poll() {
+  if (g_wake_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_wake_pipe[1], &byte, 1);
+  }
+}
+
+// Async-signal-safe: mouse reports off, keypad mode off, attributes and
+// cursor back, the normal screen, the shell's tty modes.
+void restore_terminal_now() {
+  if (!g_terminal_owned) return;
+  g_terminal_owned = 0;
+  write_all(STDOUT_FILENO, g_restore, g_restore_length);
+  if (g_have_shell_termios) tcsetattr(STDOUT_FILENO, TCSANOW, &g_shell_termios);
+}
+
+void on_end_signal(int sig) {
+  if (g_end_signal != 0) {  // asked twice: the program did not get to its key poll
+    restore_terminal_now();
+    _exit(128 + sig);
+  }
+  g_end_signal = sig;
+  wake_poll();
+}
+
+void on_resize(int) {
+  g_resized = 1;
+  wake_poll();
+}
+
+void on_continue(int) {
+  g_resumed = 1;
+  wake_poll();
+}
+
+void install_handler(int sig, void (*handler)(int), int flags);
+
+// A stop asked from outside (kill -TSTP): give the terminal back first,
+// then stop as the default action would; repaint once continued.
+void on_stop(int sig) {
+  const int saved_errno = errno;
+  restore_terminal_now();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  // Continued (or the stop was discarded: no job control).
+  install_handler(sig, on_stop, SA_RESTART);
+  g_resumed = 1;
+  wake_poll();
+  errno = saved_errno;
+}
+
+void on_fatal(int sig, siginfo_t* info, void*) {
+  restore_terminal_now();
+  sigaction(sig, &g_old_actions[sig], nullptr);
+  // A fault returns to the faulting instruction, which now meets the
+  // previous action; a signal that was sent is raised again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) raise(sig);
+}
+
+void install_handler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+void restore_at_exit() { restore_terminal_now(); }
+
+int64_t monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void drain_wake_pipe() {
+  char buffer[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Waits on the wake pipe alone (no input is read): for the grace period of
+// a program that was told to end.
+void sleep_on_wake_pipe(int timeout_ms) {
+  if (timeout_ms <= 0) return;
+  struct pollfd fd = {g_wake_pipe[0], POLLIN, 0};
+  if (poll(&fd, 1, timeout_ms) > 0) drain_wake_pipe();
+}
+
+}  // namespace
+
+void install_terminal_signals() {
+  if (g_signals_installed) return;
+  g_signals_installed = true;
+  g_end_signal = 0;
+  g_resized = 0;
+  g_resumed = 0;
+  if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  }
+  for (int sig : END_SIGNALS) {
+    sigaction(sig, nullptr, &g_old_actions[sig]);
+    install_handler(sig, on_end_signal, 0);
+  }
+  for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
+  install_handler(SIGWINCH, on_resize, SA_RESTART);
+  install_handler(SIGCONT, on_continue, SA_RESTART);
+  // A shell without job control starts its commands with SIGTSTP ignored;
+  // then the program never stops itself.
+  g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
+  if (!g_tstp_ignored) install_handler(SIGTSTP, on_stop, SA_RESTART);
+  for (int sig : FATAL_SIGNALS) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = on_fatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(sig, &action, &g_old_actions[sig]);
+  }
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    at_exit_registered = true;
+    std::atexit(restore_at_exit);
+  }
+}
+
+void remove_terminal_signals() {
+  if (!g_signals_installed) return;
+  g_signals_installed = false;
+  for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
+  for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
+  for (int sig : FATAL_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
+}
+
+int terminal_end_signal() { return g_end_signal; }
+
+// ---- ncurses ---------------------------------------------------------------------
+
+namespace {
+
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+
+}  // namespace
+
+struct TerminalBackend::Curses final : TerminalSink {
+  SCREEN* screen = nullptr;
+  ColourDepth depth = ColourDepth::None;
+  bool can_blink = false;
+  bool alternate_screen = false;
+  std::string keypad_on, keypad_off;
+  ScreenRenderer renderer{*this};
+
+  void send(const std::string& text) {
+    if (!text.empty()) putp(text.c_str());
+  }
+
+  short pair_of(const CellStyle& style) const {
+    switch (depth) {
+      case ColourDepth::Palette256:
+      case ColourDepth::Sixteen: return static_cast<short>(style.background * 16 + style.foreground);
+      case ColourDepth::Eight: return static_cast<short>(style.background * 8 + style.foreground);
+      case ColourDepth::None: break;
+    }
+    return 0;
+  }
+
+  void set_up_colours() {
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 256 && COLOR_PAIRS >= 256) {
+      depth = ColourDepth::Palette256;
+    } else if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+      depth = ColourDepth::Sixteen;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      depth = ColourDepth::Eight;
+    } else {
+      return;
+    }
+    const int colours = depth == ColourDepth::Eight ? 8 : 16;
+    // Pair 0 cannot be defined; it becomes black on black through the
+    // terminal's default colours, which also fill erased cells.
+    assume_default_colors(terminal_colour(0, depth), terminal_colour(0, depth));
+    for (int bg = 0; bg < colours; ++bg) {
+      for (int fg = 0; fg < colours; ++fg) {
+        const int pair = bg * colours + fg;
+        if (pair == 0) continue;
+        init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(static_cast<uint8_t>(fg), depth)),
+                  static_cast<short>(terminal_colour(static_cast<uint8_t>(bg), depth)));
+      }
+    }
+  }
+
+  // TerminalSink
+  void clear() override {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+
+  void put_cell(int row, int column, uint8_t ch, uint8_t attr, bool monochrome, bool pointer) override {
+    CellStyle style = cell_style(attr, depth, monochrome, can_blink);
+    if (pointer) style.reverse = !style.reverse;
+    attr_t attrs = A_NORMAL;
+    if (style.bold) attrs |= A_BOLD;
+    if (style.blink) attrs |= A_BLINK;
+    if (style.reverse) attrs |= A_REVERSE;
+    if (style.underline) attrs |= A_UNDERLINE;
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
+    cchar_t cell;
+    setcchar(&cell, text, attrs, pair_of(style), nullptr);
+    mvwadd_wch(stdscr, row, column, &cell);
+  }
+
+  void show_notice(std::string_view text) override {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      put_cell(0, static_cast<int>(i), static_cast<uint8_t>(text[i]), 0x07, false, false);
+    }
+  }
+
+  void place_cursor(bool visible, int row, int column) override {
+    if (visible) {
+      leaveok(stdscr, FALSE);
+      wmove(stdscr, row, column);
+      curs_set(1);
+    } else {
+      leaveok(stdscr, TRUE);
+      curs_set(0);
+    }
+  }
+
+  void present() override { wrefresh(stdscr); }
+
+  // The terminal's size may have changed while the program did not look.
+  void take_terminal_size() {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    renderer.invalidate();
+  }
+};
+
+// ---- The back end ------------------------------------------------------------------
+
+TerminalBackend::TerminalBackend(Mode mode) : mode_(mode) {}
+
+TerminalBackend::~TerminalBackend() {
+  if (started_) shut_down();
+}
+
+bool TerminalBackend::start() {
+  if (started_) return true;
+  if (const char* delay = std::getenv("ESCDELAY")) {
+    const int ms = std::atoi(delay);
+    if (ms >= 0 && ms <= 10000) escape_delay_ms_ = ms;
+  }
+  TerminalInputOptions options;
+  options.lf_is_ctrl_enter = mode_ == Mode::Screen && isatty(STDIN_FILENO);
+  const char* term = std::getenv("TERM");
+  options.shifted_function_keys_as_f11_f20 =
+      term != nullptr && (std::strncmp(term, "linux", 5) == 0 || std::strncmp(term, "rxvt", 4) == 0);
+  decoder_ = TerminalInputDecoder(options);
+
+  if (mode_ == Mode::Screen) {
+    if (!isatty(STDOUT_FILENO)) return false;
+    g_have_shell_termios = tcgetattr(STDOUT_FILENO, &g_shell_termios) == 0;
+    auto curses = std::make_unique<Curses>();
+    curses->screen = newterm(nullptr, stdout, stdin);
+    if (curses->screen == nullptr) return false;
+    set_term(curses->screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);  // never hold output back for waiting input: keys are read by us
+    curses->set_up_colours();
+    curses->can_blink = !capability("blink").empty();
+    curses->alternate_screen = !capability("smcup").empty();
+    curses->keypad_on = capability("smkx");
+    curses->keypad_off = capability("rmkx");
+    mouse_ = !capability("kmous").empty();
+
+    // What a hard way out writes to give the terminal back.
+    std::string restore;
+    if (mouse_) restore += MOUSE_OFF;
+    restore += curses->keypad_off + capability("sgr0") + capability("cnorm") + capability("rmcup");
+    g_restore_length = std::min(restore.size(), sizeof g_restore);
+    std::memcpy(g_restore, restore.data(), g_restore_length);
+
+    job_control_ = isatty(STDIN_FILENO) && !g_tstp_ignored && tcgetpgrp(STDOUT_FILENO) == getpgrp();
+    curses_ = std::move(curses);
+    curses_->send(curses_->keypad_on);
+    if (mouse_) curses_->send(MOUSE_ON);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    in_program_mode_ = true;
+    g_terminal_owned = 1;
+  }
+  started_ = true;
+  return true;
+}
+
+void TerminalBackend::enter_program_mode() {
+  if (!curses_ || in_program_mode_) return;
+  reset_prog_mode();
+  curses_->send(curses_->keypad_on);
+  if (mouse_) curses_->send(MOUSE_ON);
+  curses_->take_terminal_size();
+  in_program_mode_ = true;
+  g_terminal_owned = 1;
+}
+
+void TerminalBackend::leave_program_mode() {
+  if (!curses_ || !in_program_mode_) return;
+  if (mouse_) curses_->send(MOUSE_OFF);
+  curses_->send(curses_->keypad_off);
+  endwin();
+  in_program_mode_ = false;
+  g_terminal_owned = 0;
+}
+
+void TerminalBackend::flush_screen() {
+  if (!curses_ || !in_program_mode_ || released_) return;
+  if (g_resized) {
+    g_resized = 0;
+    curses_->take_terminal_size();
+  }
+  const uint16_t segment = video_active_segment();
+  const uint8_t* video = segment_base(segment);
+  if (video == nullptr) return;
+  RowDamage damage[MAX_TEXT_ROWS];
+  take_video_damage(segment, damage);
+  ScreenSnapshot snapshot;
+  snapshot.video = video;
+  snapshot.rows = video_rows();
+  snapshot.columns = video_columns();
+  snapshot.monochrome = segment == SEG_VIDEO_MONO;
+  snapshot.damage = damage;
+  snapshot.cursor = bios_read_cursor();
+  snapshot.pointer_visible = mouse_ && mouse_pointer_visible();
+  if (snapshot.pointer_visible) mouse_pointer_cell(snapshot.pointer_row, snapshot.pointer_column);
+  curses_->renderer.render(snapshot, LINES, COLS);
+}
+
+void TerminalBackend::handle_signals() {
+  if (g_resumed) {
+    g_resumed = 0;
+    if (curses_ && !released_) {
+      // Stopped from outside: the stop handler gave the terminal back.
+      leave_program_mode();
+      enter_program_mode();
+      flush_screen();
+    }
+  }
+  if (g_resized) flush_screen();
+  if (g_end_signal != 0 && !ending_) end_program();
+}
+
+// The program is asked to end: the task switcher's query lets the applet
+// save its data as for a suspension, then the program terminates.
+void TerminalBackend::end_program() {
+  if (ending_) return;
+  ending_ = true;
+  const int sig = g_end_signal != 0 ? g_end_signal : SIGHUP;
+  end_code_ = 128 + sig;
+  ending_since_ms_ = monotonic_ms();
+  switcher_query_suspend();
+  dos_terminate(static_cast<uint8_t>(end_code_));
+}
+
+void TerminalBackend::deliver_backlog() {
+  std::size_t used = 0;
+  for (; used < backlog_.size(); ++used) {
+    const TerminalEvent& e = backlog_[used];
+    if (e.kind == TerminalEvent::Kind::Key) {
+      if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
+      keyboard_key_typed(e.word);
+    } else if (e.kind == TerminalEvent::Kind::MousePress) {
+      mouse_set_position(static_cast<int16_t>(e.column * 8), static_cast<int16_t>(e.row * 8));
+    } else {
+      mouse_driver_click(e.row, e.column, e.button);
+    }
+  }
+  backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+// Reads what standard input has; false at its end.
+bool TerminalBackend::read_input() {
+  char bytes[256];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n == 0) return false;
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  std::vector<TerminalEvent> events;
+  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
+  if (decoder_.pending()) pending_since_ms_ = monotonic_ms();
+  for (const TerminalEvent& e : events) {
+    if (e.kind != TerminalEvent::Kind::Key && !mouse_) continue;
+    backlog_.push_back(e);
+  }
+  return true;
+}
+
+void TerminalBackend::pump_input(int timeout_ms) {
+  if (!started_) return;
+  if (ending_) {
+    // Saving before the end: no more keys. A program that waits for one
+    // anyway is ended after a grace period.
+    sleep_on_wake_pipe(timeout_ms);
+    if (monotonic_ms() - ending_since_ms_ > 5000) dos_terminate(static_cast<uint8_t>(end_code_));
+    return;
+  }
+  handle_signals();
+  deliver_backlog();
+  if (!backlog_.empty()) return;
+  if (input_ended_) end_program();
+
+  const int64_t deadline = monotonic_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+  for (;;) {
+    const int64_t now = monotonic_ms();
+    int64_t wait = deadline - now;
+    if (decoder_.pending()) wait = std::min(wait, pending_since_ms_ + escape_delay_ms_ - now);
+    if (wait < 0) wait = 0;
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait));
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (!read_input()) input_ended_ = true;
+    }
+    if (ready > 0 && (fds[0].revents & POLLNVAL)) input_ended_ = true;
+    if (decoder_.pending() && monotonic_ms() - pending_since_ms_ >= escape_delay_ms_) {
+      std::vector<TerminalEvent> events;
+      decoder_.timeout(events);
+      backlog_.insert(backlog_.end(), events.begin(), events.end());
+    }
+    const std::size_t before = backlog_.size();
+    deliver_backlog();
+    const bool delivered = backlog_.size() != before || !backlog_.empty();
+    handle_signals();
+    if (input_ended_ && backlog_.empty() && !decoder_.pending()) end_program();
+    if (delivered || monotonic_ms() >= deadline) return;
+  }
+}
+
+void TerminalBackend::tone(uint32_t frequency, uint32_t) {
+  if (!curses_ || !in_program_mode_ || frequency == 0) return;
+  const int64_t now = monotonic_ms();
+  if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
+  last_bell_ms_ = now;
+  beep();
+}
+
+bool TerminalBackend::interactive() const { return curses_ != nullptr && job_control_; }
+
+void TerminalBackend::suspend() {
+  if (!interactive() || !in_program_mode_ || released_) return;
+  leave_program_mode();
+  released_ = true;
+  // The whole job stops (the kernel's command that started us included),
+  // so the shell gets the terminal back; returns once continued, or at once
+  // when nobody can continue us.
+  kill(0, SIGTSTP);
+  released_ = false;
+  g_resumed = 0;
+  enter_program_mode();
+  flush_screen();
+}
+
+void TerminalBackend::release_terminal() {
+  if (!curses_ || released_) return;
+  leave_program_mode();
+  released_ = true;
+}
+
+void TerminalBackend::reclaim_terminal() {
+  if (!curses_ || !released_) return;
+  released_ = false;
+  g_resumed = 0;
+  enter_program_mode();
+  flush_screen();
+}
+
+void TerminalBackend::shut_down() {
+  if (!started_) return;
+  started_ = false;
+  std::string text;
+  const uint16_t segment = video_active_segment();
+  if (const uint8_t* video = segment_base(segment)) text = screen_text_for_exit(video, video_rows(), video_columns());
+  bool print = mode_ == Mode::Stream;
+  if (curses_) {
+    leave_program_mode();
+    print = curses_->alternate_screen;
+    delscreen(curses_->screen);
+    curses_.reset();
+  }
+  released_ = false;
+  if (print && !text.empty()) write_all(STDOUT_FILENO, text.data(), text.size());
+}
