@@ -231,19 +231,21 @@ void init_screen() {
     tk.attr_reverse = static_cast<uint8_t>(((attr << 4) | (attr >> 4)) & 0x77);
   }
 
-  // The screen Window. Its list links are kept: windows that exist when the
-  // screen is set up again (after a mode change) stay reachable.
+  // The screen Window. Only its geometry and colours are refreshed: its list
+  // links, history levels and flags are kept, so windows that exist when the
+  // screen is set up again (after a mode change) stay reachable and a
+  // push_window(0) made before the change still pops.
   tk.window_id_bitmap[0] |= 0x80;
   Window& screen = tk.screen_window;
-  Window* next = screen.next;
-  Window* next_shown = screen.next_shown;
-  ScreenSave* under = screen.under;
-  uint8_t* shadow = screen.shadow;
+  Window kept = screen;
   screen = Window{};
-  screen.next = next;
-  screen.next_shown = next_shown;
-  screen.under = under;
-  screen.shadow = shadow;
+  screen.next = kept.next;
+  screen.next_shown = kept.next_shown;
+  screen.under = kept.under;
+  screen.shadow = kept.shadow;
+  screen.flags = kept.flags;
+  screen.history_low = kept.history_low;
+  screen.history_high = kept.history_high;
   screen.state = WS_SHOWN;
   screen.bottom = tk.last_row;
   screen.right = tk.last_col;

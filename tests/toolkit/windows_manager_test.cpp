@@ -338,4 +338,14 @@ TEST_F(WindowsTest, SettingUpTheScreenAgainKeepsTheWindows) {
   EXPECT_EQ(pop_window(), a);
 }
 
+TEST_F(WindowsTest, SettingUpTheScreenAgainKeepsTheScreenWindowsHistoryAndFlags) {
+  int16_t a = create_window(1, 1, 5, 20);
+  set_window_flags(0, WF_CLEAR_ON_SELECT);
+  push_window(0);
+  select_window(a);
+  init_screen();
+  EXPECT_EQ(get_window_flags(0), WF_CLEAR_ON_SELECT);
+  EXPECT_EQ(pop_window(), 0);
+}
+
 }  // namespace
