@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -105,7 +106,13 @@ uint16_t open_kernel_config() {
 void close_file(uint16_t handle) { dos_close(handle); }
 
 int read_kernel_config(ProgramListEntry* programs) {
-  auto* body = static_cast<uint8_t*>(far_calloc(1, KERNEL_CONFIG_BODY_SIZE));
+  // The buffer goes back to the heap on every way out, the program's end
+  // through open_kernel_config included.
+  struct FarFree {
+    void operator()(uint8_t* p) const { far_free(p); }
+  };
+  std::unique_ptr<uint8_t, FarFree> buffer(static_cast<uint8_t*>(far_calloc(1, KERNEL_CONFIG_BODY_SIZE)));
+  uint8_t* body = buffer.get();
   if (!body) {
     kernel_config_hooks.show_error_box("PVX definition file has been corrupted!");
     return 0;
@@ -120,7 +127,7 @@ int read_kernel_config(ProgramListEntry* programs) {
   std::optional<KernelConfigData> data =
       parse_kernel_config(std::span<const uint8_t>(header, header_read), std::span<const uint8_t>(body, body_read));
   if (!data) {
-    far_free(body);
+    buffer.reset();
     kernel_config_hooks.show_error_box("PVX definition file has been corrupted!");
     return 0;
   }
@@ -148,6 +155,5 @@ int read_kernel_config(ProgramListEntry* programs) {
     }
     programs[count] = ProgramListEntry{};
   }
-  far_free(body);
   return 1;
 }
