@@ -20,9 +20,10 @@ void join_path(const char* directory, const char* name, char* out);
 void make_home_path(char* out, const char* name);
 void make_work_path(char* out, const char* name);
 // A path longer than width becomes "X:\.." and its tail (at most width
-// characters when a tail that short exists); with a nonzero alignment the
-// result is padded to width (pad_string). out needs width + 1 bytes and at
-// least the path's length + 1.
+// characters when a tail that short exists; a last part that is longer on
+// its own stays whole); with a nonzero alignment the result is padded to
+// width (pad_string). out needs room for the longer of width and the path's
+// length + 3, and the NUL.
 char* shorten_path(const char* path, char* out, int width, int16_t alignment);
 
 // ---- Drives ----
