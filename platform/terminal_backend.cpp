@@ -230,9 +230,11 @@ struct TerminalBackend::Curses final : TerminalSink {
   std::string keypad_on, keypad_off;
   ScreenRenderer renderer{*this};
 
-  void send(const std::string& text) {
-    if (!text.empty()) putp(text.c_str());
-  }
+  std::string bell;
+
+  // Terminal modes (keypad, mouse reports) and the bell go straight to the
+  // terminal: they do not depend on what ncurses still holds in its buffer.
+  void send(const std::string& text) { write_all(STDOUT_FILENO, text.data(), text.size()); }
 
   short pair_of(const CellStyle& style) const {
     switch (depth) {
@@ -359,6 +361,7 @@ bool TerminalBackend::start() {
     curses->alternate_screen = !capability("smcup").empty();
     curses->keypad_on = capability("smkx");
     curses->keypad_off = capability("rmkx");
+    curses->bell = capability("bel");
     mouse_ = !capability("kmous").empty();
 
     // What a hard way out writes to give the terminal back.
@@ -527,7 +530,7 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
   const int64_t now = monotonic_ms();
   if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
   last_bell_ms_ = now;
-  beep();
+  curses_->send(curses_->bell);
 }
 
 bool TerminalBackend::interactive() const { return curses_ != nullptr && job_control_; }

@@ -1,0 +1,148 @@
+# Helpers for end-to-end tests of the real binaries in tmux.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$1"                      # build directory; sets E2E_BUILD, E2E_TMP
+#   e2e_start s 80 25 -- env A=1 "$E2E_BUILD/key_echo"
+#   e2e_send s F1 C-Left M-x           # tmux key names
+#   e2e_send_text s 'hello'            # characters as typed
+#   e2e_send_hex s 1b 5b 41            # raw bytes (escape sequences, mouse reports)
+#   e2e_click s 5 10 [right]           # an SGR mouse click at row 5, column 10 (from 0)
+#   e2e_wait_for s 'text' [seconds]    # the text appears on the screen
+#   e2e_wait_gone s 'text' [seconds]   # the text is no longer on the screen
+#   code=$(e2e_wait_exit s [seconds])  # the program's exit code
+#   e2e_screen s                       # the screen as text
+#   e2e_pane s '#{alternate_on}'       # a tmux format of the pane
+#   e2e_resize s 70 20
+#   e2e_kill s
+#   e2e_fail "message"                 # prints, counts a failure, goes on
+#   e2e_finish                         # exit status: 0 when nothing failed
+#
+# Every test gets its own tmux server (socket), started with a config of its
+# own: no status line (the pane is the whole size), no escape delay,
+# tmux-256color inside, panes kept after their program ends so that the exit
+# code can be read. The server and the temporary directory go away at exit.
+# Commands run from an argument list (tmux runs them without a shell).
+
+set -u
+
+e2e_init() {
+  E2E_BUILD=$(cd "${1:?build directory}" && pwd)
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pvx-e2e.XXXXXX")
+  E2E_SOCKET="pvx-e2e-$$"
+  E2E_FAILURES=0
+  ulimit -c 0  # the crash checks leave no core files
+  cat >"$E2E_TMP/tmux.conf" <<'EOF'
+set -g status off
+set -g escape-time 0
+set -g remain-on-exit on
+set -g default-terminal tmux-256color
+set -g history-limit 100
+EOF
+  trap e2e_cleanup EXIT
+  if ! command -v tmux >/dev/null; then
+    echo "tmux is not installed" >&2
+    exit 1
+  fi
+}
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+}
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
+
+# e2e_start NAME COLUMNS ROWS -- COMMAND [ARG...]
+e2e_start() {
+  local name=$1 columns=$2 rows=$3
+  shift 3
+  [ "${1:-}" = "--" ] && shift
+  e2e_tmux new-session -d -s "$name" -x "$columns" -y "$rows" -- "$@"
+}
+
+e2e_send() { local name=$1; shift; e2e_tmux send-keys -t "$name" "$@"; }
+e2e_send_text() { e2e_tmux send-keys -t "$1" -l -- "$2"; }
+e2e_send_hex() { local name=$1; shift; e2e_tmux send-keys -t "$name" -H "$@"; }
+
+# e2e_click NAME ROW COLUMN [left|right]: press and release as an SGR report.
+e2e_click() {
+  local button=0
+  [ "${4:-left}" = right ] && button=2
+  local x=$(($3 + 1)) y=$(($2 + 1))
+  e2e_send_text "$1" $'\e'"[<$button;$x;${y}M"
+  e2e_send_text "$1" $'\e'"[<$button;$x;${y}m"
+}
+
+e2e_screen() { e2e_tmux capture-pane -p -t "$1"; }
+e2e_pane() { e2e_tmux display-message -p -t "$1" "$2"; }
+e2e_resize() { e2e_tmux resize-window -t "$1" -x "$2" -y "$3"; }
+e2e_kill() { e2e_tmux kill-session -t "$1" 2>/dev/null || true; }
+
+# Polls the screen until the text shows (fixed string); on time-out prints
+# the screen and returns 1.
+e2e_wait_for() {
+  local name=$1 text=$2 seconds=${3:-5}
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    if e2e_screen "$name" 2>/dev/null | grep -qF -- "$text"; then return 0; fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "--- waited ${seconds}s for: $text" >&2
+      e2e_screen "$name" >&2 || true
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+e2e_wait_gone() {
+  local name=$1 text=$2 seconds=${3:-5}
+  local deadline=$((SECONDS + seconds))
+  while e2e_screen "$name" 2>/dev/null | grep -qF -- "$text"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "--- still on the screen after ${seconds}s: $text" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Waits for the pane's program to end and prints its exit code (128 + n for
+# a signal); prints "timeout" and returns 1 when it does not end in time.
+e2e_wait_exit() {
+  local name=$1 seconds=${2:-5}
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    local state
+    state=$(e2e_pane "$name" '#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}' 2>/dev/null) || state=""
+    local dead status signal
+    IFS='|' read -r dead status signal <<<"$state"
+    # The pane dies when the terminal closes; the status comes once tmux
+    # has reaped the program.
+    if [ "$dead" = 1 ] && [ -n "$status$signal" ]; then
+      if [ -n "$signal" ] && [ "$signal" != 0 ]; then echo $((128 + signal)); else echo "$status"; fi
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo timeout
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# The process id of the pane's program.
+e2e_pid() { e2e_pane "$1" '#{pane_pid}'; }
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+e2e_finish() {
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "$E2E_FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
