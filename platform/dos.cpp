@@ -27,14 +27,14 @@ struct DosState {
 
 DosState dos;
 
-void new_line(int& row) {
+void new_line(int& row, int column) {
   if (row + 1 < video_rows()) {
     ++row;
     return;
   }
-  // Scrolling keeps the attribute of the last line's cell under the cursor.
+  // The new line takes the attribute of the cell under the cursor.
   const int columns = video_columns();
-  const uint16_t offset = static_cast<uint16_t>((row * columns) * 2 + 1);
+  const uint16_t offset = static_cast<uint16_t>((row * columns + column) * 2 + 1);
   const uint8_t attr = peek_byte(video_active_segment(), offset);
   bios_scroll_up(1, attr, 0, 0, static_cast<uint8_t>(video_rows() - 1),
                  static_cast<uint8_t>(columns - 1));
@@ -46,7 +46,7 @@ void teletype(uint8_t ch, int& row, int& column) {
   const int columns = video_columns();
   switch (ch) {
     case '\r': column = 0; return;
-    case '\n': new_line(row); return;
+    case '\n': new_line(row, column); return;
     case '\b': if (column > 0) --column; return;
     case '\a': return;
     default: break;
@@ -55,7 +55,7 @@ void teletype(uint8_t ch, int& row, int& column) {
   poke_byte(video_active_segment(), offset, ch);
   if (++column >= columns) {
     column = 0;
-    new_line(row);
+    new_line(row, column);
   }
 }
 

@@ -42,6 +42,11 @@ TEST_F(ConsoleOutputTest, LongLinesWrapAndTheLastLineScrolls) {
   EXPECT_EQ(row_text(22).substr(78), "ab");
   EXPECT_EQ(row_text(23, 2), "cd");
   EXPECT_EQ(bios_read_cursor().row, 24);
+  // The line scrolled in takes the attribute under the cursor.
+  poke_byte(SEG_VIDEO_COLOUR, (24 * 80) * 2 + 1, 0x1E);
+  dos_write_stdout("\n");
+  EXPECT_EQ(peek_byte(SEG_VIDEO_COLOUR, (24 * 80 + 40) * 2 + 1), 0x1E);
+  EXPECT_EQ(peek_byte(SEG_VIDEO_COLOUR, (23 * 80) * 2 + 1), 0x1E);
 }
 
 TEST_F(ConsoleOutputTest, MonochromeOutputGoesToItsSegment) {
