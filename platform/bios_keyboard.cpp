@@ -105,6 +105,7 @@ uint16_t bios_read_key() {
   note_machine_activity();
   keyboard.last_poll_empty = false;
   keyboard.empty_run = 0;
+  if (buffer_empty()) ++keyboard.empty_polls;
   while (buffer_empty()) wait_round(ONE_TICK_MS);
   const uint16_t word = keyboard.ring[keyboard.head];
   keyboard.head = (keyboard.head + 1) % RING_WORDS;

@@ -31,7 +31,8 @@ void reset_dos_state();
 
 // Video: the whole screen changed (mode set, new font).
 void mark_video_all_damaged();
-// Keyboard: polls with an empty buffer so far.
+// Keyboard: times the program asked for a key (a poll or a read) while
+// the buffer was empty, since the reset.
 int keyboard_empty_polls();
 // Clock: a keyboard poll lies between two tick reads (see clock.cpp).
 void break_tick_streak();
