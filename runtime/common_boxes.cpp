@@ -3,6 +3,7 @@
 #include "runtime/common_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -73,15 +74,78 @@ MessageTable build_scheduler_table() {
   return t;
 }
 
-// The last key remap_accept_cancel_key pushed when that key is itself served
-// by remap_accept_cancel_key (0 otherwise): when it comes back, it passes.
-KeyCode remap_echo = 0;
+// Keys remap_accept_cancel_key queued that another registration of
+// remap_accept_cancel_key will receive (two nested boxes, one mapping F9 to
+// Enter, the other Enter to F9): the key, the registration that queued it
+// and the KeyQueue serial under which it comes out, so that a key typed
+// meanwhile is not taken for it.
+struct RemapEcho {
+  KeyCode key = 0;
+  const HotKey* pusher = nullptr;
+  uint16_t serial = 0;
+};
+constexpr std::size_t REMAP_ECHO_SLOTS = 8;
+std::array<RemapEcho, REMAP_ECHO_SLOTS> remap_echoes{};
+
+// Takes out the echo for a key that has just come out of the KeyQueue, and
+// forgets echoes whose key came out without reaching a remap handler.
+bool take_remap_echo(KeyCode key, RemapEcho& found) {
+  bool hit = false;
+  for (RemapEcho& echo : remap_echoes) {
+    if (echo.key == 0) continue;
+    auto ahead = static_cast<int16_t>(echo.serial - idle.keys_served);
+    if (!hit && ahead == 0 && echo.key == key) {
+      found = echo;
+      hit = true;
+      echo = RemapEcho{};
+    } else if (ahead <= 0) {
+      echo = RemapEcho{};
+    }
+  }
+  return hit;
+}
+
+void note_remap_echo(KeyCode key, const HotKey* pusher) {
+  for (RemapEcho& echo : remap_echoes) {
+    if (echo.key == 0) {
+      echo = RemapEcho{key, pusher, next_push_serial()};
+      return;
+    }
+  }
+}
+
+// The registration whose handler runs now: the key reader clears the
+// handler of the node it is serving.
+const HotKey* running_registration(KeyCode key) {
+  for (const HotKey* node = tk.hot_keys; node != nullptr; node = node->next)
+    if (node->key == key && node->handler == nullptr) return node;
+  return nullptr;
+}
+
+// True when registration a was made after registration b (newest first).
+bool registered_after(const HotKey* a, const HotKey* b) {
+  for (const HotKey* node = tk.hot_keys; node != nullptr; node = node->next) {
+    if (node == a) return true;
+    if (node == b) return false;
+  }
+  return false;
+}
 
 // True when the newest active hot key for key is remap_accept_cancel_key.
 bool served_by_remap(KeyCode key) {
   for (HotKey* node = tk.hot_keys; node != nullptr; node = node->next)
     if (node->key == key && node->handler != nullptr) return node->handler == remap_accept_cancel_key;
   return false;
+}
+
+KeyCode accept_cancel_partner(KeyCode key) {
+  switch (key) {
+    case KEY_ENTER: return KEY_F9;
+    case KEY_ESC: return KEY_F10;
+    case KEY_F10: return KEY_ESC;
+    case KEY_F9: return KEY_ENTER;
+    default: return key;
+  }
 }
 
 void frame(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style) {
@@ -160,18 +224,16 @@ void show_disk_full() { show_error_box("%s", message_b(MSG_B_DISK_FULL)); }
 // --- Questions and input -------------------------------------------------------------
 
 int16_t remap_accept_cancel_key(KeyCode key) {
-  if (remap_echo != 0 && key == remap_echo) {
-    // A key this handler queued, now reaching the handler of an enclosing
-    // box: it goes to the box as it is.
-    remap_echo = 0;
+  const HotKey* self = running_registration(key);
+  RemapEcho echo;
+  // Of two nested boxes that map a key pair in opposite directions, the
+  // newer box decides: a key the newer one queued goes on as it is; a key
+  // the older one queued is mapped back once more, and the older one then
+  // lets it pass. Either way the chain ends after two steps.
+  if (take_remap_echo(key, echo) && !(self != nullptr && echo.pusher != nullptr && registered_after(self, echo.pusher)))
     return 0;
-  }
-  KeyCode mapped = key;
-  if (key == KEY_ENTER) mapped = KEY_F9;
-  else if (key == KEY_ESC) mapped = KEY_F10;
-  else if (key == KEY_F10) mapped = KEY_ESC;
-  else if (key == KEY_F9) mapped = KEY_ENTER;
-  remap_echo = mapped != key && served_by_remap(mapped) ? mapped : 0;
+  KeyCode mapped = accept_cancel_partner(key);
+  if (mapped != key && served_by_remap(mapped)) note_remap_echo(mapped, self);
   push_key(mapped);
   return 1;
 }

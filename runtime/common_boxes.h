@@ -90,9 +90,9 @@ void show_disk_full();
 
 // The hot-key handler behind "F9 accepts, F10 cancels": pushes Enter for F9,
 // Esc for F10, F9 for Enter, F10 for Esc (any other key unchanged) into the
-// KeyQueue. A key it pushed itself that reaches it again (a box mapping F9
-// to Enter inside one that maps Enter to F9) passes through unchanged, so
-// two such boxes never feed each other keys without end.
+// KeyQueue. Two nested boxes mapping a pair in opposite directions (F9 to
+// Enter inside a box that maps Enter to F9) never feed each other keys
+// without end: the newer box's mapping decides and the chain stops there.
 int16_t remap_accept_cancel_key(KeyCode key);
 
 // Questions and input. An empty line list (null, or a null first entry)

@@ -32,6 +32,7 @@ KeyCode take_queued_key() {
   KeyCode key = queue[0];
   for (int i = 1; i < KEY_QUEUE_WORDS; ++i) queue[i - 1] = queue[i];
   queue[KEY_QUEUE_WORDS - 1] = 0;
+  ++idle.keys_served;
   return key;
 }
 
@@ -43,6 +44,7 @@ void reset_idle_state() {
   idle.actions = IdleActions{};
   idle.suspend_count = 0;
   idle.in_error_count = 0;
+  idle.keys_served = 0;
 }
 
 void no_alarm_action() {}
@@ -109,6 +111,12 @@ KeyCode push_key(KeyCode key) {
     }
   }
   return key;
+}
+
+uint16_t next_push_serial() {
+  int waiting = 0;
+  while (waiting < KEY_QUEUE_CAPACITY && idle.key_queue[static_cast<std::size_t>(waiting)] != 0) ++waiting;
+  return static_cast<uint16_t>(idle.keys_served + waiting + 1);
 }
 
 void push_keys(const char* text) {

@@ -47,6 +47,9 @@ struct IdleState {
   // Raised and lowered around the critical-error box; the clock holds still
   // while it is not 0.
   volatile int16_t in_error_count = 0;
+  // Keys handed out from the KeyQueue so far (wraps); lets a routine that
+  // queued a key recognise it when it comes back out.
+  uint16_t keys_served = 0;
 };
 extern IdleState idle;
 void reset_idle_state();
@@ -67,6 +70,8 @@ KeyCode run_idle_hook();
 // Stores the key in the first 0 word of the KeyQueue and returns it; a full
 // queue drops the key (and still returns it).
 KeyCode push_key(KeyCode key);
+// The number keys_served will have when a key pushed now comes out.
+uint16_t next_push_serial();
 // push_key of every character of the text, as unsigned byte values.
 void push_keys(const char* text);
 
