@@ -236,11 +236,15 @@ struct TerminalBackend::Curses final : TerminalSink {
   // terminal: they do not depend on what ncurses still holds in its buffer.
   void send(const std::string& text) { write_all(STDOUT_FILENO, text.data(), text.size()); }
 
+  int pair_base = 0;  // pair of PC colours (0, 0)
+
   short pair_of(const CellStyle& style) const {
     switch (depth) {
       case ColourDepth::Palette256:
-      case ColourDepth::Sixteen: return static_cast<short>(style.background * 16 + style.foreground);
-      case ColourDepth::Eight: return static_cast<short>(style.background * 8 + style.foreground);
+      case ColourDepth::Sixteen:
+        return static_cast<short>(pair_base + style.background * 16 + style.foreground);
+      case ColourDepth::Eight:
+        return static_cast<short>(pair_base + style.background * 8 + style.foreground);
       case ColourDepth::None: break;
     }
     return 0;
@@ -258,12 +262,19 @@ struct TerminalBackend::Curses final : TerminalSink {
       return;
     }
     const int colours = depth == ColourDepth::Eight ? 8 : 16;
-    // Pair 0 cannot be defined; it becomes black on black through the
-    // terminal's default colours, which also fill erased cells.
-    assume_default_colors(terminal_colour(0, depth), terminal_colour(0, depth));
+    if (COLOR_PAIRS > colours * colours) {
+      // Pair 0 stays the terminal's own colours: ncurses goes back to it
+      // after every update, and that costs least with the defaults.
+      pair_base = 1;
+      use_default_colors();
+    } else {
+      // Every pair is needed; pair 0 cannot be defined and becomes black
+      // on black through the default colours.
+      assume_default_colors(terminal_colour(0, depth), terminal_colour(0, depth));
+    }
     for (int bg = 0; bg < colours; ++bg) {
       for (int fg = 0; fg < colours; ++fg) {
-        const int pair = bg * colours + fg;
+        const int pair = pair_base + bg * colours + fg;
         if (pair == 0) continue;
         init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(static_cast<uint8_t>(fg), depth)),
                   static_cast<short>(terminal_colour(static_cast<uint8_t>(bg), depth)));
