@@ -118,8 +118,11 @@ TEST_F(CommonBoxesTest, AskTextCopiesBackOnlyWhenAccepted) {
     begin_boxes(headless::Script{}.text("xyz").keys(c.keys));
     char buffer[20] = "old";
     EXPECT_EQ(ask_text(-1, -1, "Name:", buffer, 10, nullptr), c.expected) << c.keys;
-    if (c.expected == 0) EXPECT_STREQ(buffer, "old") << c.keys;
-    else EXPECT_NE(std::string(buffer), "old") << c.keys;
+    if (c.expected == 0) {
+      EXPECT_STREQ(buffer, "old") << c.keys;
+    } else {
+      EXPECT_NE(std::string(buffer), "old") << c.keys;
+    }
     EXPECT_LE(std::strlen(buffer), 10u);
     EXPECT_EQ(tk.hot_keys, nullptr);
   }
