@@ -1,20 +1,12 @@
 #include "runtime/kernel_services.h"
 
 #include "platform/kernel.h"
+#include "runtime/common_boxes.h"
 #include "runtime/kernel_block.h"
 
 KernelLink kernel_link;
 
-namespace {
-void no_error_box(const char*) {}
-}  // namespace
-
-SwitchErrorBox switch_error_box = &no_error_box;
-
-void reset_kernel_link() {
-  kernel_link = KernelLink{};
-  switch_error_box = &no_error_box;
-}
+void reset_kernel_link() { kernel_link = KernelLink{}; }
 
 void check_kernel(const KernelCheck& applet) {
   if (kernel_call(KERNEL_FN_PRESENT, 0).ax > KERNEL_PRESENT_MAX) {
@@ -68,7 +60,7 @@ void switch_task(void (*redraw_key_bar)()) {
     // interrupt); each poll gives the stand-in its turn.
     while (kb_switch_busy(kernel_link.block) != 0) kernel_on_idle();
   } else {
-    switch_error_box(SWITCH_FAILED_MESSAGE);
+    show_error_box("%s", SWITCH_FAILED_MESSAGE);
   }
   find_return_task();
   if (redraw_key_bar != nullptr) redraw_key_bar();

@@ -55,8 +55,5 @@ bool has_calling_task();
 // redraws the F9 label.
 void switch_task(void (*redraw_key_bar)());
 
+// Shown in the error box when the kernel refuses a switch.
 constexpr const char* SWITCH_FAILED_MESSAGE = "Unable to switch! Please try again!";
-// The box that tells of a refused switch. Until the common error box is
-// built, each applet sets this at start-up; the default does nothing.
-using SwitchErrorBox = void (*)(const char* message);
-extern SwitchErrorBox switch_error_box;

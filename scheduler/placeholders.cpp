@@ -39,9 +39,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 
 }  // namespace
 
-// Nothing yet: init_screen has set the text mode.
-void set_text_mode(int16_t) {}
-
 void install_memo_field() {}
 void init_memo_editor() {}
 void set_form_options(uint16_t, const char*, KeyCode, const char*) {}
@@ -90,24 +87,3 @@ void run_todo_view() { run_placeholder_view("To-Do List", VIEW_WEEK); }
 void run_week_view() { run_placeholder_view("Week At A Glance", VIEW_MONTH); }
 void run_month_view() { run_placeholder_view("Month At A Glance", VIEW_USAGE_GRAPH); }
 void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR); }
-
-// The framed banner over rows 0-2, the cursor below it for the message.
-void draw_fatal_banner() {
-  select_window(0);
-  clear_window();
-  if (get_video_mode() != 7) set_video_mode(3);
-  draw_box(0, 0, 2, 79, BOX_SINGLE);
-  print_centred(1, tk.attr_normal, "%s", "Pivora Professional Version 2.00");
-  set_cursor(4, 0);
-  show_cursor();
-}
-
-// The message on the last row until a key is pressed.
-void show_error_box(const char* message) {
-  int16_t row = static_cast<int16_t>(tk.last_row);
-  select_window(0);
-  clear_span(row, 0, 79);
-  print_centred(row, 0x4F, "%s", message);
-  get_key();
-  clear_span(row, 0, 79);
-}

@@ -8,8 +8,6 @@
 #include "platform/interrupts.h"
 #include "toolkit/key_codes.h"
 
-// Screen mode, line windows and colours.
-void set_text_mode(int16_t tall);
 // Memo fields in forms and the memo pad editor.
 void install_memo_field();
 void init_memo_editor();
@@ -46,6 +44,3 @@ void run_todo_view();
 void run_week_view();
 void run_month_view();
 void run_usage_graph();
-// Common boxes.
-void draw_fatal_banner();
-void show_error_box(const char* message);

@@ -3,8 +3,10 @@
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "runtime/common_boxes.h"
 #include "runtime/kernel_config.h"
 #include "runtime/path_utils.h"
+#include "runtime/screen_setup.h"
 #include "scheduler/alarms.h"
 #include "scheduler/placeholders.h"
 #include "scheduler/scheduler_state.h"
@@ -24,6 +26,9 @@ constexpr uint16_t FORM_SCROLL_BAR = 0x04;
 constexpr uint16_t FORM_MEMO_BORDER = 0x10;
 constexpr uint16_t FORM_MEMO_COLOUR = 0x20;
 constexpr const char* CHOICE_PROMPT = "Use \x1b \x1a or press F7 for pop-up list selection";
+
+// The configuration reader's error box takes a plain text.
+void show_config_error_box(const char* message) { show_error_box("%s", message); }
 
 void set_toolkit_options() {
   tk.popup_close_zone = 0;
@@ -63,9 +68,8 @@ void start_up() {
   install_critical_error_handler();
   trap_break(&sched.break_flag);
 
-  switch_error_box = &show_error_box;
   kernel_config_hooks.exit_program = &exit_program;
-  kernel_config_hooks.show_error_box = &show_error_box;
+  kernel_config_hooks.show_error_box = &show_config_error_box;
   check_kernel(SCHEDULER_KERNEL_CHECK);
   find_return_task();
   if (!read_kernel_config(nullptr)) exit_program(SCHEDULER_CONFIG_MESSAGE, EXIT_FATAL);

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "kernel_test_support.h"
+#include "platform/bios_keyboard.h"
+#include "platform/headless.h"
 #include "platform/interrupts.h"
 #include "platform/kernel.h"
 #include "platform/task_switcher.h"
 #include "runtime/kernel_block.h"
 #include "runtime/kernel_services.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_state.h"
 
 namespace {
 
@@ -189,9 +193,7 @@ TEST_F(KernelServices, FindReturnTaskWithCurrentSlotOutsideTheTable) {
   EXPECT_FALSE(has_calling_task());
 }
 
-std::vector<std::string> error_boxes;
 int key_bar_redraws = 0;
-void record_error_box(const char* message) { error_boxes.emplace_back(message); }
 void count_redraw() { ++key_bar_redraws; }
 
 TEST_F(KernelServices, SwitchTask) {
@@ -203,26 +205,27 @@ TEST_F(KernelServices, SwitchTask) {
     int returns, switches;
     uint16_t target;
     int busy_waits;
-    bool error_box;
   };
   const Case cases[] = {
-      {"to the caller", 0, 1, 0, 0, 1, 1, 0, false},
-      {"to the caller, kernel busy for 3 polls", 0, 1, 3, 0, 1, 1, 3, false},
-      {"no caller: back to the kernel", 1, 1, 0, 1, 0, 0, 0, false},
-      {"from the menu with an empty slot", 2, 1, 0, 1, 0, 0, 0, false},
-      {"refused", 0, 0, 0, 0, 0, 0, 0, true},
-      {"refused with another answer", 5, 2, 3, 0, 0, 0, 0, true},
+      {"to the caller", 0, 1, 0, 0, 1, 1, 0},
+      {"to the caller, kernel busy for 3 polls", 0, 1, 3, 0, 1, 1, 3},
+      {"own slot 2 to slot 1", 5, 1, 0, 0, 1, 0, 0},
+      {"no caller: back to the kernel", 1, 1, 0, 1, 0, 0, 0},
+      {"from the menu with an empty slot", 2, 1, 0, 1, 0, 0, 0},
+      {"refused", 0, 0, 0, 0, 0, 0, 0},
+      {"refused with another answer", 5, 2, 3, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    use_kernel_directory(dir_.path());
+    // A key for the error box of a refused switch.
+    headless::install(headless::Script{}.key("Enter"));
+    reset_toolkit_state();
+    reset_kernel_link();
     kernel_settings().switch_answer = c.switch_answer;
     kernel_settings().switch_busy_polls = c.busy_polls;
     ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());
     load_table(TASK_TABLES[c.table]);
-    error_boxes.clear();
     key_bar_redraws = 0;
-    switch_error_box = &record_error_box;
 
     switch_task(&count_redraw);
 
@@ -233,15 +236,29 @@ TEST_F(KernelServices, SwitchTask) {
     }
     EXPECT_EQ(kernel_busy_wait_count(), c.busy_waits);
     EXPECT_EQ(kb_switch_busy(kernel_link.block), 0);
-    if (c.error_box) {
-      ASSERT_EQ(error_boxes.size(), 1u);
-      EXPECT_EQ(error_boxes[0], "Unable to switch! Please try again!");
-    } else {
-      EXPECT_TRUE(error_boxes.empty());
-    }
+    // The box took the key only when the switch was refused.
+    EXPECT_EQ(keyboard_buffer_count() == 0 && headless::idle_polls() > 0, c.switch_answer != 1);
     EXPECT_EQ(key_bar_redraws, 1);
     EXPECT_EQ(kernel_link.own_task, kb_task_record(kernel_link.block, TASK_TABLES[c.table].current));
+    headless::uninstall();
   }
+}
+
+TEST_F(KernelServices, RefusedSwitchIsToldInTheErrorBox) {
+  headless::install(headless::Script{});
+  reset_toolkit_state();
+  init_screen();
+  reset_kernel_link();
+  kernel_settings().switch_answer = 0;
+  ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());
+  load_table(TASK_TABLES[0]);
+  // The script ends while the box waits for its key.
+  EXPECT_THROW(switch_task(nullptr), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains("Unable to switch! Please try again!"));
+  EXPECT_TRUE(headless::screen_contains(" Error "));
+  EXPECT_EQ(kernel_switch_count(), 0);
+  EXPECT_EQ(kernel_return_count(), 0);
+  headless::uninstall();
 }
 
 // A client of the task switcher, linked into the chain by its INT 2Fh hook.
@@ -260,7 +277,9 @@ void client_int2f(Registers& r) {
 }
 
 TEST_F(KernelServices, ClientsAreAskedBeforeEveryHandOver) {
-  InterruptHandler old = get_vector(INT_MULTIPLEX);
+  headless::install(headless::Script{}.key("Enter"));  // closes the refusal's box
+  reset_toolkit_state();
+  reset_kernel_link();
   set_vector(INT_MULTIPLEX, &client_int2f);
   queries = 0;
   ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());
@@ -274,7 +293,7 @@ TEST_F(KernelServices, ClientsAreAskedBeforeEveryHandOver) {
   kernel_settings().switch_answer = 0;  // refused: no hand-over, no question
   switch_task(nullptr);
   EXPECT_EQ(queries, 2);
-  set_vector(INT_MULTIPLEX, old);
+  headless::uninstall();
 }
 
 TEST_F(KernelServices, ReturnedTextIsKeptInTheKernelDirectory) {
