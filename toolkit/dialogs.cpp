@@ -12,6 +12,7 @@
 #include "toolkit/field_editor.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
@@ -55,15 +56,6 @@ void put_bottom_border_text(const char* text) {
   if (length == 0) return;
   int column = std::max(0, (tk.win_width - length) / 2);
   put_string(tk.win_bottom, static_cast<int16_t>(tk.win_left + column), tk.attr_bright, text);
-}
-
-// The hot letter of a button label: its first digit or upper-case letter.
-uint8_t hot_letter_of(const char* text) {
-  for (const char* p = text; p != nullptr && *p != 0; ++p) {
-    uint8_t c = static_cast<uint8_t>(*p);
-    if (is_digit_char(c) || is_upper_char(c)) return c;
-  }
-  return 0;
 }
 
 // Runs work with the current window remembered and selected again after it.
@@ -351,6 +343,7 @@ KeyCode run_text_viewer(int16_t top, int16_t left, int16_t visible, LineList lin
 
   KeyCode key = 0;
   for (;;) {
+    if (scrolls && tk.pick.scroll_bars) draw_scroll_bar(first, static_cast<int16_t>(n - page + 1));
     key = get_key();
     bool moving = key == KEY_UP || key == KEY_DOWN || key == KEY_PGUP || key == KEY_PGDN || key == KEY_HOME ||
                   key == KEY_END;
@@ -474,7 +467,7 @@ int16_t run_button_dialog(int16_t top, int16_t left, LineList lines, LineList bu
     auto slot = static_cast<std::size_t>(i);
     int16_t length = text_length(buttons[i]);
     columns[slot] = column;
-    hot[slot] = hot_letter_of(buttons[i]);
+    hot[slot] = find_hot_letter(buttons[i]);
     draw_box(static_cast<int16_t>(tk.win_top + height - 4), static_cast<int16_t>(tk.win_left + column),
              static_cast<int16_t>(tk.win_top + height - 2), static_cast<int16_t>(tk.win_left + column + length + 1),
              BOX_SINGLE);

@@ -101,6 +101,8 @@ TEST_F(BoxesTest, LongMessageBoxScrollsAndShowsScrollHelp) {
   EXPECT_EQ(w->bottom, 24);
   EXPECT_EQ(bottom_border_text(w, std::strlen(KEY_HELP_SCROLL)), KEY_HELP_SCROLL);
   EXPECT_EQ(row_text(2, w->left + 2, 6), "Line 1");  // scrolled by one
+  EXPECT_EQ(char_at(w->top + 1, w->right), 24);      // the scroll bar on the right border
+  EXPECT_EQ(char_at(w->bottom - 1, w->right), 25);
   EXPECT_TRUE(headless::tones().empty());
 }
 
