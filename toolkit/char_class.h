@@ -23,19 +23,19 @@ inline uint8_t char_type(uint8_t c) { return char_class_table[c]; }
 // True when the character has any of the bits in mask.
 inline bool is_char_type(uint8_t c, uint8_t mask) { return (char_class_table[c] & mask) != 0; }
 
-inline bool is_blank_char(uint8_t c) { return is_char_type(c, CT_BLANK); }
-inline bool is_digit_char(uint8_t c) { return is_char_type(c, CT_DIGIT); }
-inline bool is_upper_char(uint8_t c) { return is_char_type(c, CT_UPPER); }
-inline bool is_lower_char(uint8_t c) { return is_char_type(c, CT_LOWER); }
+inline bool char_is_blank(uint8_t c) { return is_char_type(c, CT_BLANK); }
+inline bool char_is_digit(uint8_t c) { return is_char_type(c, CT_DIGIT); }
+inline bool char_is_upper(uint8_t c) { return is_char_type(c, CT_UPPER); }
+inline bool char_is_lower(uint8_t c) { return is_char_type(c, CT_LOWER); }
 // Any letter, accented ones included.
-inline bool is_letter_char(uint8_t c) { return is_char_type(c, CT_UPPER | CT_LOWER); }
+inline bool char_is_letter(uint8_t c) { return is_char_type(c, CT_UPPER | CT_LOWER); }
 // A-Z and a-z only.
-inline bool is_ascii_letter(uint8_t c) { return c < 128 && is_letter_char(c); }
-inline bool is_hex_char(uint8_t c) { return is_char_type(c, CT_DIGIT | CT_HEX); }
-inline bool is_control_char(uint8_t c) { return is_char_type(c, CT_CONTROL); }
+inline bool char_is_ascii_letter(uint8_t c) { return c < 128 && char_is_letter(c); }
+inline bool char_is_hex(uint8_t c) { return is_char_type(c, CT_DIGIT | CT_HEX); }
+inline bool char_is_control(uint8_t c) { return is_char_type(c, CT_CONTROL); }
 // Printable punctuation below 128 (33..126, neither letter nor digit).
-inline bool is_punct_char(uint8_t c) { return c < 128 && is_char_type(c, CT_PUNCT); }
+inline bool char_is_punct(uint8_t c) { return c < 128 && is_char_type(c, CT_PUNCT); }
 
 // A lower-case letter below 128 folded to upper case (minus 32); every other
 // character unchanged. Accented letters are not folded.
-inline uint8_t fold_upper(uint8_t c) { return (c < 128 && is_lower_char(c)) ? static_cast<uint8_t>(c - 32) : c; }
+inline uint8_t fold_upper(uint8_t c) { return (c < 128 && char_is_lower(c)) ? static_cast<uint8_t>(c - 32) : c; }

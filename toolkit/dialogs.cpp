@@ -497,7 +497,7 @@ int16_t run_button_dialog(int16_t top, int16_t left, LineList lines, LineList bu
     } else if (n > 0 && key == KEY_ENTER) {
       result = static_cast<int16_t>(current + 1);
       break;
-    } else if (key > 0 && key < 256 && (is_letter_char(static_cast<uint8_t>(key)) || is_digit_char(static_cast<uint8_t>(key)))) {
+    } else if (key > 0 && key < 256 && (char_is_letter(static_cast<uint8_t>(key)) || char_is_digit(static_cast<uint8_t>(key)))) {
       uint8_t letter = fold_upper(static_cast<uint8_t>(key));
       int16_t match = -1;
       for (int16_t i = 0; i < n && match < 0; ++i)

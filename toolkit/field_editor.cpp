@@ -183,15 +183,15 @@ int16_t is_char_allowed(uint8_t char_class, uint16_t flags, int16_t position, Ke
   const auto c = static_cast<uint8_t>(key);
   if (c == ' ') return 1;
   switch (char_class) {
-    case CC_LETTERS: return is_ascii_letter(c) ? 1 : 0;
-    case CC_ALNUM: return (is_ascii_letter(c) || is_digit_char(c)) ? 1 : 0;
+    case CC_LETTERS: return char_is_ascii_letter(c) ? 1 : 0;
+    case CC_ALNUM: return (char_is_ascii_letter(c) || char_is_digit(c)) ? 1 : 0;
     case CC_INTEGER:
     case CC_DECIMAL:
-      if (is_digit_char(c)) return 1;
+      if (char_is_digit(c)) return 1;
       if (c == '-') return (position == 0 && (flags & FS_UPPER) == 0) ? 1 : 0;
       if (c == '.' && char_class == CC_DECIMAL) return 1;
       return 0;
-    case CC_HEX: return is_hex_char(c) ? 1 : 0;
+    case CC_HEX: return char_is_hex(c) ? 1 : 0;
     default: return 1;  // CC_ANY (and any class the editor does not know)
   }
 }
@@ -231,7 +231,7 @@ KeyCode run_field_editor(int16_t row, int16_t column, uint8_t edit_attr, uint8_t
   std::memset(e.text + used, ' ', static_cast<size_t>(e.n) - used);
   e.text[e.n] = '\0';
   if (e.masked) {
-    for (int i = 0; i < e.n; ++i) e.mask[static_cast<size_t>(i)] = is_punct_char(static_cast<uint8_t>(e.text[i]));
+    for (int i = 0; i < e.n; ++i) e.mask[static_cast<size_t>(i)] = char_is_punct(static_cast<uint8_t>(e.text[i]));
     while (e.p < e.last && e.is_mask(e.p)) ++e.p;
     if (e.is_mask(e.p)) e.p = 0;
   }

@@ -301,7 +301,7 @@ uint8_t find_hot_letter(const char* text) {
   if (text == nullptr) return 0;
   for (; *text != '\0'; ++text) {
     const auto c = static_cast<uint8_t>(*text);
-    if (is_digit_char(c) || is_upper_char(c)) return c;
+    if (char_is_digit(c) || char_is_upper(c)) return c;
   }
   return 0;
 }
@@ -312,7 +312,7 @@ uint8_t draw_hot_text(int16_t row, int16_t column, uint8_t attr, uint8_t hot_att
   if (tk.hot_letters_shown == 0) return 0;
   for (const char* s = text; *s != '\0'; ++s) {
     const auto c = static_cast<uint8_t>(*s);
-    if (is_digit_char(c) || is_upper_char(c)) {
+    if (char_is_digit(c) || char_is_upper(c)) {
       const int col = column + static_cast<int>(s - text);
       if (col <= tk.last_col) put_attr(row, static_cast<int16_t>(col), hot_attr);
       return c;

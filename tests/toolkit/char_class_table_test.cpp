@@ -50,13 +50,13 @@ TEST(CharClassTable, FoldUpperOnlyTouchesAsciiLowerCase) {
 }
 
 TEST(CharClassTable, PunctuationHelperExcludesHighCharacters) {
-  EXPECT_TRUE(is_punct_char('/'));
-  EXPECT_TRUE(is_punct_char('~'));
-  EXPECT_FALSE(is_punct_char(155));
-  EXPECT_FALSE(is_punct_char(' '));
-  EXPECT_TRUE(is_hex_char('7'));
-  EXPECT_TRUE(is_hex_char('e'));
-  EXPECT_FALSE(is_hex_char('g'));
+  EXPECT_TRUE(char_is_punct('/'));
+  EXPECT_TRUE(char_is_punct('~'));
+  EXPECT_FALSE(char_is_punct(155));
+  EXPECT_FALSE(char_is_punct(' '));
+  EXPECT_TRUE(char_is_hex('7'));
+  EXPECT_TRUE(char_is_hex('e'));
+  EXPECT_FALSE(char_is_hex('g'));
 }
 
 }  // namespace
