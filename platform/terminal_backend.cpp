@@ -362,6 +362,11 @@ bool TerminalBackend::start() {
     curses->screen = newterm(nullptr, stdout, stdin);
     if (curses->screen == nullptr) return false;
     set_term(curses->screen);
+    if (capability("cup").empty()) {  // cannot place the cursor: no screen to draw
+      endwin();
+      delscreen(curses->screen);
+      return false;
+    }
     raw();
     noecho();
     nonl();
@@ -507,7 +512,7 @@ void TerminalBackend::pump_input(int timeout_ms) {
   handle_signals();
   deliver_backlog();
   if (!backlog_.empty()) return;
-  if (input_ended_) end_program();
+  if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
 
   const int64_t deadline = monotonic_ms() + (timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
@@ -515,7 +520,8 @@ void TerminalBackend::pump_input(int timeout_ms) {
     int64_t wait = deadline - now;
     if (decoder_.pending()) wait = std::min(wait, pending_since_ms_ + escape_delay_ms_ - now);
     if (wait < 0) wait = 0;
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    // Once input has ended only the escape delay and signals are waited for.
+    struct pollfd fds[2] = {{input_ended_ ? -1 : STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
     const int ready = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait));
     if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -531,8 +537,10 @@ void TerminalBackend::pump_input(int timeout_ms) {
     deliver_backlog();
     const bool delivered = backlog_.size() != before || !backlog_.empty();
     handle_signals();
-    if (input_ended_ && backlog_.empty() && !decoder_.pending()) end_program();
-    if (delivered || monotonic_ms() >= deadline) return;
+    if (delivered) return;
+    // Input has ended and every key it gave has been read.
+    if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
+    if (monotonic_ms() >= deadline) return;
   }
 }
 
