@@ -8,8 +8,10 @@
 
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_files.h"
 #include "runtime/kernel_block.h"
 #include "runtime/kernel_services.h"
+#include "toolkit/file_paths.h"
 
 // ---- Paths ----
 
@@ -164,4 +166,15 @@ const char* format_thousands(long value, int width) {
     std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
   }
   return buffer;
+}
+
+int check_directory(char* path) {
+  remove_blanks(path);
+  char full[FULL_PATH_MAX + 1];
+  if (make_full_path(path, full) != 0) return 0;
+  std::strcpy(path, full);
+  for (char* p = path; *p; ++p) *p = static_cast<char>(upcase_char(static_cast<unsigned char>(*p)));
+  if (!drive_exists(path[0])) return 0;
+  if (path[3] == '\0') return 1;  // the root of the drive
+  return dos_find_first(path, DOS_ATTR_DIRECTORY) == 0 ? 1 : 0;
 }

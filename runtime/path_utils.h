@@ -26,6 +26,12 @@ void make_work_path(char* out, const char* name);
 // length + 3, and the NUL.
 char* shorten_path(const char* path, char* out, int width, int16_t alignment);
 
+// Rewrites the path in place as a clean absolute upper-case path (blanks
+// removed) and tells whether it names an existing directory (or file) or a
+// drive's root: 1 or 0. The buffer must hold the longer of the path and 66
+// bytes.
+int check_directory(char* path);
+
 // ---- Drives ----
 char get_drive_letter();             // the current drive, 'A' for the first
 void set_drive_letter(char letter);  // makes that drive current (when it exists)

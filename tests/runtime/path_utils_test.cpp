@@ -13,6 +13,7 @@
 #include "runtime/kernel_block.h"
 #include "runtime/kernel_services.h"
 #include "runtime/path_utils.h"
+#include "toolkit/file_paths.h"
 
 namespace {
 
@@ -158,3 +159,63 @@ TEST_F(PathDrives, HomeAndWorkPathsCarryTheUserNumber) {
   make_work_path(out, "X");
   EXPECT_EQ(std::string(out), deep.substr(0, 65) + "\\X");
 }
+
+namespace {
+
+TEST_F(PathDrives, CheckDirectoryCleansThePathAndFindsDirectories) {
+  ASSERT_EQ(dos_chdir("D:\\WORK"), 0);
+  struct Case {
+    const char* in;
+    int result;
+    const char* rewritten;  // null: not checked (the path was refused)
+  } cases[] = {
+      {" sub ", 1, "D:\\WORK\\SUB"},
+      {"..\\work\\.\\sub\\", 1, "D:\\WORK\\SUB"},
+      {"d:\\", 1, "D:\\"},
+      {"d:\\missing", 0, "D:\\MISSING"},
+      {"q:\\", 0, "Q:\\"},
+      {"d:\\..\\x", 0, nullptr},
+      {"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    char path[80];
+    std::strcpy(path, c.in);
+    EXPECT_EQ(check_directory(path), c.result) << c.in;
+    if (c.rewritten) {
+      EXPECT_STREQ(path, c.rewritten) << c.in;
+    }
+  }
+}
+
+TEST_F(PathDrives, FullPathsFromTypedNames) {
+  ASSERT_EQ(dos_chdir("D:\\WORK\\SUB"), 0);
+  struct Case {
+    const char* typed;
+    int result;
+    const char* path;
+  } cases[] = {
+      {"..\\x.txt", 0, "d:\\work\\x.txt"},
+      {"A:\\..\\x", 1, ""},
+      {"lpt1:", 0, "d:\\work\\sub\\lpt1:"},
+      {"/Dir/LongFileName.Text", 0, "d:\\dir\\longfile.tex"},
+      {"name.", 0, "d:\\work\\sub\\name"},
+      {"c:\\a\\\\b", 1, ""},
+      {"c:\\.hidden", 1, ""},
+      {"c:\\a*b", 1, ""},
+      {"c:\\a:b", 1, ""},
+      {"", 1, ""},
+      {"c:\\", 0, "c:\\"},
+  };
+  for (const Case& c : cases) {
+    char out[80] = "junk";
+    EXPECT_EQ(make_full_path(c.typed, out), c.result) << c.typed;
+    if (c.result == 0) {
+      EXPECT_STREQ(out, c.path) << c.typed;
+    }
+  }
+  char out[80];
+  std::string deep = "c:\\" + std::string(70, 'a');
+  EXPECT_EQ(make_full_path(deep.c_str(), out), 1);
+}
+
+}  // namespace
