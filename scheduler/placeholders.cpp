@@ -5,7 +5,9 @@
 #include "scheduler/placeholders.h"
 
 #include "platform/clock.h"
+#include "runtime/idle_hook.h"
 #include "runtime/kernel_services.h"
+#include "runtime/screen_setup.h"
 #include "scheduler/scheduler_state.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -41,7 +43,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 
 void install_memo_field() {}
 void init_memo_editor() {}
-void set_form_options(uint16_t, const char*, KeyCode, const char*) {}
 
 // Passes every multiplex call on to the older handler and links no
 // switcher record yet.
@@ -67,10 +68,18 @@ void get_today(int16_t* month, int16_t* day, int16_t* year) {
 }
 
 void build_main_screen() {
+  // The screen set up again, now with the configuration's colours.
+  set_text_mode(0);
   select_window(0);
   set_colours(0, 0x07, 0, 0, 0);
   clear_window();
   hide_cursor();
+  // The two line windows in their colour classes, and the clock: no date,
+  // the time on row 0 at column 71 in the screen's normal colour.
+  select_window(line_windows.top_line);
+  select_window(line_windows.bottom_line);
+  select_window(0);
+  install_idle_hook(-1, 0, 0, 71, tk.attr_normal, tk.attr_normal);
 }
 
 void draw_main_menu_bar() { print_centred(0, 0x70, "%s", " Chronel "); }

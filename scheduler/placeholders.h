@@ -11,9 +11,6 @@
 // Memo fields in forms and the memo pad editor.
 void install_memo_field();
 void init_memo_editor();
-// The form engine's settings block.
-void set_form_options(uint16_t flags, const char* yes_no_letters, KeyCode choice_list_key,
-                      const char* choice_prompt);
 // DOS task-switcher client: the hook stub's chain slot (the old INT 2Fh
 // vector) and its interrupt entry.
 extern InterruptHandler task_switch_chain_slot;

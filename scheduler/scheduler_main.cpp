@@ -10,6 +10,7 @@
 #include "scheduler/alarms.h"
 #include "scheduler/placeholders.h"
 #include "scheduler/scheduler_state.h"
+#include "toolkit/form.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
@@ -22,9 +23,6 @@ const KernelCheck SCHEDULER_KERNEL_CHECK{
 
 namespace {
 
-constexpr uint16_t FORM_SCROLL_BAR = 0x04;
-constexpr uint16_t FORM_MEMO_BORDER = 0x10;
-constexpr uint16_t FORM_MEMO_COLOUR = 0x20;
 constexpr const char* CHOICE_PROMPT = "Use \x1b \x1a or press F7 for pop-up list selection";
 
 // The configuration reader's error box takes a plain text.
@@ -37,7 +35,10 @@ void set_toolkit_options() {
   tk.popup_shadow = 1;
   tk.shadow_char = 178;
   tk.shadow_attr = 0x70;
-  set_form_options(FORM_SCROLL_BAR | FORM_MEMO_BORDER | FORM_MEMO_COLOUR, "yYnN", KEY_F7, CHOICE_PROMPT);
+  form_options.form_flags = FORM_SCROLL_BAR | FORM_MEMO_FRAME | FORM_MEMO_REVERSE;
+  form_options.yes_no_chars = "yYnN";
+  form_options.list_key = KEY_F7;
+  form_options.list_prompt = CHOICE_PROMPT;
 }
 
 // The task-switcher hook stub becomes the INT 2Fh handler, chained to the

@@ -7,6 +7,7 @@
 #include "runtime/kernel_block.h"
 #include "scheduler/alarms.h"
 #include "scheduler_test_support.h"
+#include "toolkit/form.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(SchedulerRun, QuitEndsWithCodeZeroAndLeavesNothingBehind) {
   EXPECT_EQ(headless::screen_attr(12, 40), 0x07);
 }
 
-TEST_F(SchedulerRun, HookedWhileRunning) {
+TEST_F(SchedulerRun, StateAfterStartUp) {
   auto result = run(headless::Script{}, true, [] { set_vector(INT_MULTIPLEX, &sentinel_int2f); });
   EXPECT_TRUE(result.script_ended);
   EXPECT_NE(get_vector(INT_MULTIPLEX), &sentinel_int2f);
@@ -127,6 +128,19 @@ TEST_F(SchedulerRun, HookedWhileRunning) {
   EXPECT_EQ(sched.current_year, 2026);
   EXPECT_EQ(sched.current_month, 1);
   EXPECT_EQ(sched.current_day, 5);
+  // Toolkit and form options.
+  EXPECT_EQ(tk.popup_close_zone, 0);
+  EXPECT_EQ(tk.pick.key_help, 0);
+  EXPECT_EQ(tk.shadow_on_mono, 1);
+  EXPECT_EQ(tk.popup_shadow, 1);
+  EXPECT_EQ(tk.shadow_char, 178);
+  EXPECT_EQ(tk.shadow_attr, 0x70);
+  EXPECT_EQ(form_options.form_flags, 0x34);
+  EXPECT_STREQ(form_options.yes_no_chars, "yYnN");
+  EXPECT_EQ(form_options.list_key, -65);
+  EXPECT_STREQ(form_options.list_prompt, "Use \x1b \x1a or press F7 for pop-up list selection");
+  // The own task slot is known.
+  EXPECT_EQ(kernel_link.own_task, kb_task_record(kernel_link.block, 1));
 }
 
 TEST_F(SchedulerRun, AlarmTableStaysAloneForOtherKinds) {

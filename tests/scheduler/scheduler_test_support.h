@@ -15,6 +15,7 @@
 #include "runtime/kernel_test_support.h"
 #include "scheduler/scheduler_main.h"
 #include "scheduler/scheduler_state.h"
+#include "toolkit/form.h"
 #include "toolkit/toolkit_state.h"
 
 // A good kernel configuration file: plain grey-on-black colours, 25 rows,
@@ -62,6 +63,7 @@ class SchedulerRun : public ::testing::Test {
       unsetenv("PVX_KERNEL_DIR");
     headless::install(script);
     reset_toolkit_state();
+    reset_form_options();
     reset_scheduler_state();
     reset_kernel_link();
     reset_kernel_config_globals();
