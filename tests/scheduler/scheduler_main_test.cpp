@@ -8,6 +8,7 @@
 #include "scheduler/alarms.h"
 #include "scheduler_test_support.h"
 #include "toolkit/form.h"
+#include "toolkit/screen.h"
 
 namespace {
 
@@ -157,6 +158,52 @@ TEST_F(SchedulerRun, F9GivesControlBackAndTheViewResumes) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(kernel_return_count(), 1);  // started from the menu: back to the kernel
   EXPECT_EQ(kernel_switch_count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// exit_program on its own: an empty message leaves the screen as it is, and
+// only the low byte of the code counts.
+TEST_F(SchedulerRun, ExitProgramMessagesAndCodes) {
+  struct Case {
+    const char* name;
+    ProgramEntry entry;
+    uint8_t code;
+    bool screen_kept;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"empty message", [](int, char**) {
+         init_screen();
+         put_string(5, 5, 0x1E, "KEEP");
+         exit_program("", 0x1FF);
+       }, 255, true, ""},
+      {"no message", [](int, char**) {
+         init_screen();
+         put_string(5, 5, 0x1E, "KEEP");
+         exit_program(nullptr, 0x100);
+       }, 0, false, ""},
+      {"a message", [](int, char**) {
+         init_screen();
+         put_string(5, 5, 0x1E, "KEEP");
+         exit_program("Gone.", 7);
+       }, 7, false, "Gone.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::install(headless::Script{});
+    reset_toolkit_state();
+    reset_scheduler_state();
+    reset_kernel_link();
+    auto result = headless::run(c.entry);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, c.code);
+    EXPECT_EQ(headless::screen_contains("KEEP"), c.screen_kept);
+    EXPECT_EQ(headless::stdout_text(), c.out);
+    headless::uninstall();
+  }
 }
 
 }  // namespace
