@@ -55,6 +55,19 @@ expect_code 0 "F10"
 [ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen after exit"
 [ "$(e2e_pane shell '#{mouse_sgr_flag}')" = 0 ] || e2e_fail "mouse reports left on after exit"
 
+# SIGTERM to pvx reaches the scheduler, which ends as SIGTERM ends it.
+e2e_send_text shell "$pvx scheduler --dir $kdir"
+e2e_send shell Enter
+e2e_wait_for shell "Calendar" || e2e_fail "the scheduler did not start again"
+pvx_pid=$(pgrep -P "$(e2e_pid shell)" -x pvx)
+if [ -n "$pvx_pid" ]; then
+  kill -TERM "$pvx_pid"
+  expect_code 143 "SIGTERM to pvx"
+  [ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on after SIGTERM"
+else
+  e2e_fail "no pvx process under the shell"
+fi
+
 # Without a kernel directory the scheduler refuses to run.
 e2e_send_text shell "env -u PVX_KERNEL_DIR $E2E_BUILD/scheduler"
 e2e_send shell Enter
