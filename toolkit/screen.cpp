@@ -14,6 +14,7 @@
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
 #include "toolkit/mouse.h"
+#include "toolkit/video_access.h"
 
 namespace {
 
@@ -27,39 +28,9 @@ constexpr uint16_t PIT_CHANNEL2_PORT = 0x42;
 constexpr uint16_t SPEAKER_PORT = 0x61;
 constexpr uint32_t PIT_CLOCK_HZ = 1193180;
 
-// Byte offset of a cell in video memory; wraps at 16 bits.
-uint16_t cell_offset(int row, int column) {
-  return static_cast<uint16_t>((row * (tk.last_col + 1) + column) * 2);
-}
-
 uint16_t cell_word(uint8_t attr, uint8_t ch) { return static_cast<uint16_t>(attr << 8 | ch); }
 
 bool window_framed() { return (tk.win_flags & WF_FRAMED) != 0; }
-
-// One direct access to video memory: the before-write hook, the snow
-// guard, the work, the snow guard off, the after-write hook.
-class VideoAccess {
- public:
-  VideoAccess() {
-    tk.hooks.before_write();
-    begin_video_access();
-  }
-  ~VideoAccess() {
-    end_video_access();
-    tk.hooks.after_write();
-  }
-  VideoAccess(const VideoAccess&) = delete;
-  VideoAccess& operator=(const VideoAccess&) = delete;
-};
-
-// A BIOS access (clear, scroll): only the two hooks.
-class BiosAccess {
- public:
-  BiosAccess() { tk.hooks.before_write(); }
-  ~BiosAccess() { tk.hooks.after_write(); }
-  BiosAccess(const BiosAccess&) = delete;
-  BiosAccess& operator=(const BiosAccess&) = delete;
-};
 
 // The cell a single-cell routine works on: a non-negative row moves the
 // toolkit cursor there first; a negative row means the cell at the cursor.
@@ -102,7 +73,7 @@ void fill_cells(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_
   VideoAccess access;
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {
-      uint16_t offset = cell_offset(row, column);
+      uint16_t offset = screen_cell_offset(row, column);
       switch (mode) {
         case FillMode::Both: poke_word(tk.screen_segment, offset, cell_word(attr, ch)); break;
         case FillMode::AttrOnly: poke_byte(tk.screen_segment, static_cast<uint16_t>(offset + 1), attr); break;
@@ -131,7 +102,7 @@ int16_t write_string(int16_t row, int16_t column, int limit, uint8_t attr, const
   int16_t count = 0;
   if (column <= limit && text != nullptr) {
     int room = limit - column + 1;
-    uint16_t offset = cell_offset(row, column);
+    uint16_t offset = screen_cell_offset(row, column);
     int written = 0;
     bool ended = false;
     {
@@ -215,7 +186,7 @@ void init_screen() {
   BiosCursor cursor = bios_read_cursor();
   tk.cursor_row = cursor.row;
   tk.cursor_col = cursor.column;
-  tk.cursor_offset = cell_offset(cursor.row, cursor.column);
+  tk.cursor_offset = screen_cell_offset(cursor.row, cursor.column);
   show_cursor();
 
   if (tk.adapter == ADAPTER_MONO || tk.adapter == ADAPTER_BW) {
@@ -316,7 +287,7 @@ int16_t set_screen_lines(int16_t lines) {
 void set_cursor(int16_t row, int16_t column) {
   tk.cursor_row = static_cast<uint8_t>(row);
   tk.cursor_col = static_cast<uint8_t>(column);
-  tk.cursor_offset = cell_offset(tk.cursor_row, tk.cursor_col);
+  tk.cursor_offset = screen_cell_offset(tk.cursor_row, tk.cursor_col);
   if (tk.cursor_visible & 0xFF) bios_set_cursor_position(tk.cursor_row, tk.cursor_col);
 }
 
@@ -497,14 +468,14 @@ void save_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint16_
   if (rect_empty(top, left, bottom, right) || cells == nullptr) return;
   VideoAccess access;
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column) *cells++ = peek_word(tk.screen_segment, cell_offset(row, column));
+    for (int column = left; column <= right; ++column) *cells++ = peek_word(tk.screen_segment, screen_cell_offset(row, column));
 }
 
 void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, const uint16_t* cells) {
   if (rect_empty(top, left, bottom, right) || cells == nullptr) return;
   VideoAccess access;
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column) poke_word(tk.screen_segment, cell_offset(row, column), *cells++);
+    for (int column = left; column <= right; ++column) poke_word(tk.screen_segment, screen_cell_offset(row, column), *cells++);
 }
 
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, BoxStyle style) {
@@ -563,7 +534,7 @@ void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, BoxStyle
   VideoAccess access;
   uint8_t attr = tk.attr_border;
   auto put = [attr](int row, int column, uint8_t ch) {
-    poke_word(tk.screen_segment, cell_offset(row, column), cell_word(attr, ch));
+    poke_word(tk.screen_segment, screen_cell_offset(row, column), cell_word(attr, ch));
   };
   put(top, left, c[TL]);
   for (int column = left + 1; column < right; ++column) put(top, column, c[TOP]);

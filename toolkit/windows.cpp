@@ -9,41 +9,22 @@
 #include "platform/pc_memory.h"
 #include "toolkit/box_join.h"
 #include "toolkit/screen.h"
+#include "toolkit/video_access.h"
 
 namespace {
 
 constexpr int MAX_WINDOW_ID = 127;
 
-// Direct cell access for the routines that read and join box characters or
-// put shadow cells back: brackets the whole access with the write hooks and
-// the snow guard, and leaves the toolkit's cursor where it is.
-class VideoAccess {
- public:
-  VideoAccess() {
-    tk.hooks.before_write();
-    begin_video_access();
-  }
-  ~VideoAccess() {
-    end_video_access();
-    tk.hooks.after_write();
-  }
-  VideoAccess(const VideoAccess&) = delete;
-  VideoAccess& operator=(const VideoAccess&) = delete;
-};
-
-uint16_t cell_offset(int row, int column) {
-  return static_cast<uint16_t>((row * (tk.last_col + 1) + column) * 2);
-}
-uint8_t cell_char(int row, int column) { return peek_byte(tk.screen_segment, cell_offset(row, column)); }
+uint8_t cell_char(int row, int column) { return peek_byte(tk.screen_segment, screen_cell_offset(row, column)); }
 uint8_t cell_attr(int row, int column) {
-  return peek_byte(tk.screen_segment, static_cast<uint16_t>(cell_offset(row, column) + 1));
+  return peek_byte(tk.screen_segment, static_cast<uint16_t>(screen_cell_offset(row, column) + 1));
 }
-void set_cell_char(int row, int column, uint8_t ch) { poke_byte(tk.screen_segment, cell_offset(row, column), ch); }
+void set_cell_char(int row, int column, uint8_t ch) { poke_byte(tk.screen_segment, screen_cell_offset(row, column), ch); }
 void set_cell_attr(int row, int column, uint8_t attr) {
-  poke_byte(tk.screen_segment, static_cast<uint16_t>(cell_offset(row, column) + 1), attr);
+  poke_byte(tk.screen_segment, static_cast<uint16_t>(screen_cell_offset(row, column) + 1), attr);
 }
 void set_cell(int row, int column, uint8_t attr, uint8_t ch) {
-  poke_word(tk.screen_segment, cell_offset(row, column), static_cast<uint16_t>(attr << 8 | ch));
+  poke_word(tk.screen_segment, screen_cell_offset(row, column), static_cast<uint16_t>(attr << 8 | ch));
 }
 
 bool id_taken(int id) { return (tk.window_id_bitmap[id / 8] & (0x80 >> (id % 8))) != 0; }
