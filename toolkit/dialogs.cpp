@@ -184,6 +184,48 @@ uint16_t map_border_click(KeyCode key) {
   }
 }
 
+// --- The form pop-up ------------------------------------------------------------
+
+namespace {
+int16_t one_memo_row(const FormField*) { return 1; }
+}  // namespace
+
+int16_t (*form_memo_rows)(const FormField* field) = one_memo_row;
+
+int16_t run_form_popup(int16_t top, int16_t left, FormField* fields, const KeyCode* exit_keys,
+                       FormPreFieldHook pre_field, FormPostKeyHook post_key, FormDrawHook draw_hook,
+                       const char* prompt, const char* title) {
+  int first_row = tk.last_row, last_row = 0, width = 0;
+  for (const FormField* f = fields; f != nullptr && f->type != 0; ++f) {
+    if (f->type & FF_HIDDEN) continue;
+    uint16_t type = f->type & FT_TYPE_MASK;
+    first_row = std::min<int>(first_row, f->row);
+    last_row = std::max<int>(last_row, f->row);
+    if (type == FT_MEMO) last_row = std::max(last_row, f->row + form_memo_rows(f) - 1);
+    int right = f->column + f->width;
+    if (type == FT_CHOICE && f->value != nullptr)
+      right = f->column + get_list_width(static_cast<const char* const*>(f->value));
+    else if (type == FT_CHOICE_REF && f->value != nullptr)
+      right = f->column + get_list_width(static_cast<const ChoiceRef*>(f->value)->items);
+    width = std::max(width, right);
+  }
+  width = std::max<int>(width, text_length(prompt));
+  int height = last_row + 3;
+  width += 3;
+  int asked_top = top;
+  top = std::max<int16_t>(place_row(top, static_cast<int16_t>(height)), static_cast<int16_t>(asked_top));
+  left = place_col(left, static_cast<int16_t>(width));
+  int bottom = top + height;
+  if (first_row < 2) --bottom;
+  if (form_options.status_line == 0) --bottom;
+  bottom = std::min(bottom, tk.last_row - 3);
+  if (top + 3 >= bottom) top = static_cast<int16_t>(bottom - 3);
+  open_popup(top, left, static_cast<int16_t>(bottom), static_cast<int16_t>(left + width), title, COLOUR_SET_DIALOG);
+  int16_t result = run_form(fields, exit_keys, pre_field, post_key, draw_hook, prompt);
+  close_popup();
+  return result;
+}
+
 // --- Input boxes ----------------------------------------------------------------
 
 KeyCode run_input_box(int16_t top, int16_t left, LineList prompts, char* buffer, int16_t width,

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/form.h"
 #include "toolkit/key_codes.h"
 
 // A line list is a null-ended array of texts. In the text viewer a
@@ -34,6 +35,15 @@ void close_popup();
 // the pointer ("Esc" -> Esc, arrows -> cursor keys, 'Y' and 'N' themselves,
 // anything else the zone's key).
 uint16_t map_border_click(KeyCode key);
+
+// The form pop-up: sized to the fields (and the prompt), run_form in it,
+// closed again; returns run_form's result.
+int16_t run_form_popup(int16_t top, int16_t left, FormField* fields, const KeyCode* exit_keys,
+                       FormPreFieldHook pre_field, FormPostKeyHook post_key, FormDrawHook draw_hook,
+                       const char* prompt, const char* title);
+// Rows of an FT_MEMO field's window, which the memo-field support keeps with
+// the memo; until it sets this, a memo counts as one row.
+extern int16_t (*form_memo_rows)(const FormField* field);
 
 // Input boxes: the key that ended the field editor, or KEY_ESC at once for
 // an empty prompt list. key_help null: no help line (and no width for it).

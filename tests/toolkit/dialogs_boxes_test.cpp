@@ -277,3 +277,36 @@ TEST_F(BoxesTest, ButtonDialogExitKeysAndClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- The form pop-up -------------------------------------------------------------
+
+TEST_F(BoxesTest, FormPopupIsSizedToItsFields) {
+  char name[11] = "";
+  const char* items[] = {"Short", "A much longer item", nullptr};
+  FormField fields[] = {
+      {2, 2, FT_TEXT, 0, "Please enter", nullptr},        // a text line
+      {4, 20, FT_TEXT, 10, "Name", name},
+      {6, 20, FT_CHOICE, 0, "Kind", items},               // reaches column 20 + 18
+      {12, 20, FT_TEXT | FF_HIDDEN, 50, "Hidden", name},  // not counted
+      {},
+  };
+  const KeyCode exits[] = {KEY_ESC, 0};
+  begin(headless::Script{}.key("Esc"));
+  std::vector<uint8_t> before = video();
+  EXPECT_EQ(run_form_popup(-1, -1, fields, exits, nullptr, nullptr, nullptr, nullptr, " Form "), 0);
+  EXPECT_EQ(video(), before);
+
+  begin(headless::Script{});
+  run_until_script_ends([&] { run_form_popup(-1, -1, fields, exits, nullptr, nullptr, nullptr, nullptr, " Form "); });
+  Window* w = current();
+  // Rows 2..6: height 9; width 38 + 3; centred.
+  EXPECT_EQ(w->top, 8);
+  EXPECT_EQ(w->bottom, 17);
+  EXPECT_EQ(w->left, 19);
+  EXPECT_EQ(w->right, 19 + 41);
+  EXPECT_TRUE(headless::screen_contains("Please enter"));
+}
+
+}  // namespace
