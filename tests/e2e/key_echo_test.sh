@@ -135,7 +135,8 @@ e2e_start crash 80 25 -- "$program"
 e2e_wait_for crash "ready" || e2e_fail "key_echo did not start (crash run)"
 kill -SEGV "$(e2e_pid crash)"
 code=$(e2e_wait_exit crash)
-[ "$code" = 139 ] || e2e_fail "exit code after SIGSEGV $code, wanted 139"
+# 139 from the default action; a sanitizer build reports and exits with 1.
+case "$code" in 139 | 1) ;; *) e2e_fail "exit code after SIGSEGV $code, wanted 139" ;; esac
 [ "$(e2e_pane crash '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on after a crash"
 [ "$(e2e_pane crash '#{mouse_sgr_flag}')" = 0 ] || e2e_fail "mouse reports left on after a crash"
 e2e_kill crash

@@ -9,7 +9,7 @@
 #   e2e_click s 5 10 [right]           # an SGR mouse click at row 5, column 10 (from 0)
 #   e2e_wait_for s 'text' [seconds]    # the text appears on the screen
 #   e2e_wait_gone s 'text' [seconds]   # the text is no longer on the screen
-#   code=$(e2e_wait_exit s [seconds])  # the program's exit code
+#   code=$(e2e_wait_exit s [seconds])  # the program's exit code (default wait 10 s)
 #   e2e_screen s                       # the screen as text
 #   e2e_pane s '#{alternate_on}'       # a tmux format of the pane
 #   e2e_resize s 70 20
@@ -109,7 +109,7 @@ e2e_wait_gone() {
 # Waits for the pane's program to end and prints its exit code (128 + n for
 # a signal); prints "timeout" and returns 1 when it does not end in time.
 e2e_wait_exit() {
-  local name=$1 seconds=${2:-5}
+  local name=$1 seconds=${2:-10}
   local deadline=$((SECONDS + seconds))
   while :; do
     local state
@@ -122,6 +122,9 @@ e2e_wait_exit() {
       if [ -n "$signal" ] && [ "$signal" != 0 ]; then echo $((128 + signal)); else echo "$status"; fi
       return 0
     fi
+    # tmux now and then misses the SIGCHLD of a pane's program (it stays a
+    # zombie and the status never comes): tell the server again.
+    if [ "$dead" = 1 ]; then kill -CHLD "$(e2e_pane "$name" '#{pid}')" 2>/dev/null || true; fi
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo timeout
       return 1
