@@ -68,8 +68,8 @@ int make_full_path(const char* typed, char* out) {
   } else {
     char current[64] = {};
     if (!dos_get_current_directory(static_cast<uint8_t>(drive - 'a' + 1), current)) return 1;
-    raw = "\\";
-    raw += current;
+    raw.push_back('\\');
+    raw.append(current);
     if (raw.back() != '\\') raw += '\\';
     raw += rest;
   }
