@@ -5,6 +5,9 @@
 //
 // KEY_ECHO_QUIET=1: each key changes one cell only (the key counter's last
 // digit at the top right), for measuring what a one-cell change costs.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,16 +17,21 @@
 #include "platform/bios_keyboard.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
+#include "platform/interrupts.h"
 #include "platform/key_names.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/program.h"
+#include "platform/task_switcher.h"
 #include "toolkit/keyboard.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr uint16_t CTRL_X = 0x2D18;
 constexpr uint16_t CTRL_Z = 0x2C1A;
+constexpr uint16_t CTRL_R = 0x1312;
 constexpr int FIRST_LINE = 2;
 constexpr int LAST_LINE = 22;
 
@@ -61,7 +69,37 @@ void on_mouse(uint16_t events, uint16_t, int16_t x, int16_t y) {
   report(line);
 }
 
+SwitcherCallbackInfo switcher_record;
+InterruptHandler old_multiplex = nullptr;
+
+void on_switcher_notification(Registers& regs) {
+  if (regs.ax == SWITCHER_QUERY_SUSPEND) report("SAVED");
+  regs.ax = 0;
+}
+
+void on_multiplex(Registers& regs) {
+  if (old_multiplex != nullptr) old_multiplex(regs);
+  if (regs.ax != SWITCHER_BUILD_CHAIN) return;
+  switcher_record.next = static_cast<SwitcherCallbackInfo*>(regs.pointer);
+  switcher_record.notification_entry = on_switcher_notification;
+  regs.pointer = &switcher_record;
+}
+
+void run_child() {
+  const char* path = std::getenv("KEY_ECHO_CHILD");
+  if (path == nullptr) return;
+  active_backend().release_terminal();
+  char* args[] = {const_cast<char*>(path), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, path, nullptr, nullptr, args, environ) == 0) waitpid(pid, &status, 0);
+  active_backend().reclaim_terminal();
+  report("CHILD DONE");
+}
+
 void key_echo_main(int, char**) {
+  old_multiplex = get_vector(INT_MULTIPLEX);
+  set_vector(INT_MULTIPLEX, on_multiplex);
   if (const char* path = std::getenv("KEY_ECHO_LOG")) log_file = std::fopen(path, "a");
   for (int row = 0; row < video_rows(); ++row) clear_row(row, 0x07);
   put_text(0, 0, " key_echo: type keys, click, Ctrl-X ends ", 0x1F);
@@ -82,6 +120,7 @@ void key_echo_main(int, char**) {
     std::snprintf(line, sizeof line, "KEY %04X %s %d", word, key_name_for_word(word).c_str(),
                   static_cast<int>(decode_bios_key(word)));
     report(line);
+    if (word == CTRL_R) run_child();
     if (word == CTRL_Z) {
       active_backend().suspend();
       report("RESUMED");

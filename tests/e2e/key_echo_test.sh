@@ -1,6 +1,7 @@
 # The terminal back end in a real terminal (tmux): keys with modifiers as
 # tmux sends them, Linux console sequences, mouse clicks, the screen left
-# behind at exit, resizing, and SIGTERM.
+# behind at exit, resizing, job control, a child program, SIGTERM, SIGHUP
+# and a crash.
 #   bash key_echo_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -93,15 +94,39 @@ e2e_wait_for echo "BYE" || e2e_fail "the last screen was not left behind"
 [ "$(e2e_pane echo '#{keypad_flag}')" = 0 ] || e2e_fail "keypad mode left on after exit"
 e2e_kill echo
 
-# SIGTERM: the program ends at its next key poll with 128 + 15 and gives
-# the terminal back.
-e2e_start term 80 25 -- "$program"
-e2e_wait_for term "ready" || e2e_fail "key_echo did not start (SIGTERM run)"
-kill -TERM "$(e2e_pid term)"
-code=$(e2e_wait_exit term)
-[ "$code" = 143 ] || e2e_fail "exit code after SIGTERM $code, wanted 143"
-[ "$(e2e_pane term '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on after SIGTERM"
-e2e_kill term
+# SIGTERM and SIGHUP: the program is asked to suspend (it saves its data),
+# ends at its next key poll with 128 + the signal and gives the terminal back.
+for signal in TERM:143 HUP:129; do
+  name=${signal%%:*}
+  : >"$log"
+  e2e_start "$name" 80 25 -- env KEY_ECHO_LOG="$log" "$program"
+  e2e_wait_for "$name" "ready" || e2e_fail "key_echo did not start (SIG$name run)"
+  kill "-$name" "$(e2e_pid "$name")"
+  code=$(e2e_wait_exit "$name")
+  [ "$code" = "${signal#*:}" ] || e2e_fail "exit code after SIG$name $code, wanted ${signal#*:}"
+  grep -qx SAVED "$log" || e2e_fail "not asked to save before ending on SIG$name"
+  [ "$(e2e_pane "$name" '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on after SIG$name"
+  e2e_kill "$name"
+done
+
+# A child program gets the terminal as the shell left it, with mouse
+# reports off; afterwards the screen is repainted and the reports are on.
+child="$E2E_TMP/child.sh"
+printf '#!/bin/sh\necho CHILD RUNS\nread line\n' >"$child"
+chmod +x "$child"
+e2e_start child 80 25 -- env KEY_ECHO_CHILD="$child" "$program"
+e2e_wait_for child "ready" || e2e_fail "key_echo did not start (child run)"
+e2e_send child C-r
+e2e_wait_for child "CHILD RUNS" || e2e_fail "the child program did not run"
+[ "$(e2e_pane child '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on for the child"
+[ "$(e2e_pane child '#{mouse_sgr_flag}')" = 0 ] || e2e_fail "mouse reports left on for the child"
+e2e_send child Enter
+e2e_wait_for child "CHILD DONE" || e2e_fail "no repaint after the child program"
+e2e_wait_for child "key_echo: type keys" || e2e_fail "the screen was not repainted after the child"
+[ "$(e2e_pane child '#{mouse_sgr_flag}')" = 1 ] || e2e_fail "mouse reports not back on after the child"
+e2e_send child C-x
+e2e_wait_exit child >/dev/null
+e2e_kill child
 
 # Under a shell with job control: a suspension (Ctrl-Z in key_echo, as a
 # return to the kernel) gives the terminal to the shell, fg brings the
