@@ -359,7 +359,7 @@ bool TerminalBackend::start() {
     if (!isatty(STDOUT_FILENO)) return false;
     g_have_shell_termios = tcgetattr(STDOUT_FILENO, &g_shell_termios) == 0;
     auto curses = std::make_unique<Curses>();
-    use_env(FALSE);  // the terminal's size from the terminal, not from LINES and COLUMNS
+    use_tioctl(TRUE);  // the terminal's own size wins over LINES and COLUMNS
     curses->screen = newterm(nullptr, stdout, stdin);
     if (curses->screen == nullptr) return false;
     set_term(curses->screen);
