@@ -22,6 +22,7 @@
 #include "platform/dos_drives.h"
 #include "platform/interrupts.h"
 #include "platform/kernel_directory.h"
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 
 namespace {
@@ -388,39 +389,29 @@ FoundEntry found_from_stat(const std::string& dos_name, const struct stat& st, b
   return f;
 }
 
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, static_cast<uint16_t>(v));
-  put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16; }
 
 // Looks for the next match from the index kept in the DTA.
 uint16_t search_on(uint8_t* dta) {
-  uint32_t id = get32(dta + DTA_STATE_SNAPSHOT);
+  uint32_t id = read_le32(dta + DTA_STATE_SNAPSHOT);
   auto it = snapshots.find(id);
   if (it == snapshots.end()) return DOS_ERR_NO_MORE_FILES;
   std::array<char, 11> pattern;
   std::memcpy(pattern.data(), dta + DTA_STATE_PATTERN, 11);
   uint8_t search = dta[DTA_STATE_ATTRIBUTES];
   const auto& entries = it->second.entries;
-  for (std::size_t i = get16(dta + DTA_STATE_INDEX); i < entries.size(); ++i) {
+  for (std::size_t i = read_le16(dta + DTA_STATE_INDEX); i < entries.size(); ++i) {
     const FoundEntry& f = entries[i];
     if (!attributes_match(f.attributes, search) || !fcb_match(pattern, fcb_form(f.dos_name))) continue;
-    put16(dta + DTA_STATE_INDEX, static_cast<uint16_t>(i + 1));
+    write_le16(dta + DTA_STATE_INDEX, static_cast<uint16_t>(i + 1));
     dta[DTA_ATTRIBUTE] = f.attributes;
-    put16(dta + DTA_TIME, f.time);
-    put16(dta + DTA_DATE, f.date);
-    put32(dta + DTA_SIZE, f.size);
+    write_le16(dta + DTA_TIME, f.time);
+    write_le16(dta + DTA_DATE, f.date);
+    write_le32(dta + DTA_SIZE, f.size);
     std::memset(dta + DTA_NAME, 0, 13);
     std::memcpy(dta + DTA_NAME, f.dos_name.data(), std::min<std::size_t>(f.dos_name.size(), 12));
     return DOS_OK;
   }
-  put16(dta + DTA_STATE_INDEX, static_cast<uint16_t>(std::min<std::size_t>(entries.size(), 0xFFFF)));
+  write_le16(dta + DTA_STATE_INDEX, static_cast<uint16_t>(std::min<std::size_t>(entries.size(), 0xFFFF)));
   snapshots.erase(it);
   return DOS_ERR_NO_MORE_FILES;
 }
@@ -745,8 +736,8 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes) {
   std::array<char, 11> fcb = fcb_form(name);
   std::memcpy(dta + DTA_STATE_PATTERN, fcb.data(), 11);
   dta[DTA_STATE_ATTRIBUTES] = static_cast<uint8_t>(attributes);
-  put16(dta + DTA_STATE_INDEX, 0);
-  put32(dta + DTA_STATE_SNAPSHOT, id);
+  write_le16(dta + DTA_STATE_INDEX, 0);
+  write_le32(dta + DTA_STATE_SNAPSHOT, id);
   uint16_t result = search_on(dta);
   return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
 }

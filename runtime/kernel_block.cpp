@@ -15,23 +15,6 @@ void copy_field(const uint8_t* block, uint16_t offset, uint16_t room, std::span<
 
 }  // namespace
 
-uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t read_le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void write_le16(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void write_le32(uint8_t* p, uint32_t value) {
-  write_le16(p, static_cast<uint16_t>(value));
-  write_le16(p + 2, static_cast<uint16_t>(value >> 16));
-}
-
 uint8_t kb_kind(const uint8_t* block) { return block[KB_KIND]; }
 void kb_set_message_byte(uint8_t* block, uint8_t value) { block[KB_MESSAGE_BYTE] = value; }
 uint16_t kb_program_to_run(const uint8_t* block) { return read_le16(block + KB_PROGRAM_TO_RUN); }

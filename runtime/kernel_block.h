@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/little_endian.h"
+
 // KernelBlock offsets. The room of a text field runs up to the next field.
 constexpr uint16_t KB_KIND = 0x000;
 constexpr uint16_t KB_MESSAGE_BYTE = 0x042;
@@ -68,8 +70,3 @@ uint32_t tr_caller_id(const uint8_t* record);
 void tr_set_caller_id(uint8_t* record, uint32_t id);
 uint32_t tr_task_id(const uint8_t* record);
 
-// Little-endian field access, for the accessors above and the alarm table.
-uint16_t read_le16(const uint8_t* p);
-uint32_t read_le32(const uint8_t* p);
-void write_le16(uint8_t* p, uint16_t value);
-void write_le32(uint8_t* p, uint32_t value);

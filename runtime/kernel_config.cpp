@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/little_endian.h"
 #include "platform/memory.h"
 #include "runtime/kernel_block.h"
 #include "toolkit/toolkit_state.h"
@@ -27,8 +28,6 @@ void default_exit_program(const char* message, int16_t code) {
 }
 
 void default_error_box(const char*) {}
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 [[noreturn]] void fail_start(const char* message) {
   kernel_config_hooks.exit_program(message, 255);
@@ -72,10 +71,10 @@ uint16_t sum_bytes(const void* buffer, std::size_t count) {
 std::optional<KernelConfigData> parse_kernel_config(std::span<const uint8_t> header, std::span<const uint8_t> body) {
   if (header.size() < KERNEL_CONFIG_HEADER_SIZE || body.size() < KERNEL_CONFIG_BODY_SIZE) return std::nullopt;
   const uint8_t* h = header.data();
-  if (le16(h + KCH_VERSION) != KERNEL_CONFIG_VERSION) return std::nullopt;
-  if (le16(h + KCH_MAGIC) != KERNEL_CONFIG_MAGIC) return std::nullopt;
-  if (le16(h + KCH_CHECKSUM + 2) != 0) return std::nullopt;
-  if (le16(h + KCH_CHECKSUM) != sum_bytes(body.data(), KERNEL_CONFIG_BODY_SIZE)) return std::nullopt;
+  if (read_le16(h + KCH_VERSION) != KERNEL_CONFIG_VERSION) return std::nullopt;
+  if (read_le16(h + KCH_MAGIC) != KERNEL_CONFIG_MAGIC) return std::nullopt;
+  if (read_le16(h + KCH_CHECKSUM + 2) != 0) return std::nullopt;
+  if (read_le16(h + KCH_CHECKSUM) != sum_bytes(body.data(), KERNEL_CONFIG_BODY_SIZE)) return std::nullopt;
 
   const uint8_t* b = body.data();
   KernelConfigData d;
@@ -83,7 +82,7 @@ std::optional<KernelConfigData> parse_kernel_config(std::span<const uint8_t> hea
   d.colour_scheme = colour_scheme_from_bytes(std::span<const uint8_t, 32>(b + KCB_COLOUR_SCHEME, 32));
   d.date_format = b[KCB_DATE_FORMAT];
   d.fill_char = b[KCB_FILL_CHAR];
-  d.program_count = static_cast<int16_t>(le16(b + KCB_PROGRAM_COUNT));
+  d.program_count = static_cast<int16_t>(read_le16(b + KCB_PROGRAM_COUNT));
   d.screen_rows = b[KCB_SCREEN_ROWS];
   d.text_mode = b[KCB_TEXT_MODE];
   d.cga_retrace = b[KCB_CGA_RETRACE];
@@ -151,7 +150,7 @@ int read_kernel_config(ProgramListEntry* programs) {
       for (std::size_t k = 0; k < PROGRAM_NAME_LENGTH && k < PD_NAME_ROOM && def[PD_NAME + k]; ++k) {
         entry.name[k] = static_cast<char>(def[PD_NAME + k]);
       }
-      entry.program_id = le16(def + PD_PROGRAM_ID);
+      entry.program_id = read_le16(def + PD_PROGRAM_ID);
     }
     programs[count] = ProgramListEntry{};
   }
