@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/kernel_directory.h"
+#include "platform/little_endian.h"
 #include "platform/task_switcher.h"
 
 namespace {
@@ -50,11 +51,6 @@ void ensure_loaded() {
   kernel.settings.kind = kernel.ini.kind;
 }
 
-void put_word(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 uint8_t* build_block() {
   if (!kernel.block_built) {
     fill_kernel_block(kernel.block.data(), kernel.ini, kernel.settings.kind);
@@ -66,7 +62,7 @@ uint8_t* build_block() {
 uint8_t* build_alarm_table() {
   if (!kernel.alarms_built) {
     kernel.alarms.fill(0);
-    put_word(kernel.alarms.data() + ALARM_FIRED_INDEX, 0xFFFF);  // -1: nothing due
+    write_le16(kernel.alarms.data() + ALARM_FIRED_INDEX, 0xFFFF);  // -1: nothing due
     kernel.alarms_built = true;
   }
   return kernel.alarms.data();
@@ -141,9 +137,9 @@ KernelReply kernel_call(uint16_t function, uint16_t argument, const char* text) 
       suspend_applet();
       if (s.switch_busy_polls > 0) {
         kernel.busy_remaining = s.switch_busy_polls;
-        put_word(build_block() + BLOCK_SWITCH_BUSY, 1);
+        write_le16(build_block() + BLOCK_SWITCH_BUSY, 1);
       } else if (kernel.block_built) {
-        put_word(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
+        write_le16(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
       }
       break;
     case 15:
@@ -169,7 +165,7 @@ void kernel_on_idle() {
   if (kernel.busy_remaining > 0) {
     ++kernel.busy_wait_count;
     if (--kernel.busy_remaining == 0 && kernel.block_built)
-      put_word(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
+      write_le16(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
   }
   // Alarm timing lives outside the applets; entries become due only through
   // kernel_fire_alarm for now.
@@ -177,5 +173,5 @@ void kernel_on_idle() {
 
 void kernel_fire_alarm(int index) {
   if (!kernel.alarms_built) return;
-  put_word(kernel.alarms.data() + ALARM_FIRED_INDEX, static_cast<uint16_t>(static_cast<int16_t>(index)));
+  write_le16(kernel.alarms.data() + ALARM_FIRED_INDEX, static_cast<uint16_t>(static_cast<int16_t>(index)));
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/kernel.h"
+#include "platform/little_endian.h"
 
 namespace fs = std::filesystem;
 
@@ -35,18 +36,6 @@ constexpr uint32_t TASK_RECORD_SIZE = 140;
 constexpr uint32_t TASK_CALLER_ID = 0x7C;
 constexpr uint32_t TASK_ID = 0x80;
 constexpr uint32_t BLOCK_USER_NUMBER = 0x14E5;
-
-void put_dword(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-}
-
-void put_word(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // NUL-ended copy that never writes more than room bytes.
 void put_text(uint8_t* p, uint32_t room, const char* text) {
@@ -183,10 +172,10 @@ void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind) {
   block[BLOCK_CURRENT_TASK] = ini.current_task;
   for (int slot = 0; slot < KERNEL_TASK_SLOTS; ++slot) {
     uint8_t* record = block + BLOCK_TASK_TABLE + TASK_RECORD_SIZE * slot;
-    put_dword(record + TASK_CALLER_ID, ini.tasks[slot].caller_id);
-    put_dword(record + TASK_ID, ini.tasks[slot].task_id);
+    write_le32(record + TASK_CALLER_ID, ini.tasks[slot].caller_id);
+    write_le32(record + TASK_ID, ini.tasks[slot].task_id);
   }
-  put_word(block + BLOCK_USER_NUMBER, ini.user_number);
+  write_le16(block + BLOCK_USER_NUMBER, ini.user_number);
 }
 
 bool create_kernel_directory(const std::string& dir, std::string* error) {
