@@ -3,62 +3,140 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
 #include "platform/kernel_directory.h"
 #include "pvx/applet_runner.h"
 #include "pvx/kernel_config_writer.h"
+#include "pvx/setting_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: pvx COMMAND [--dir DIR] [ARGUMENTS]\n"
+    "usage: pvx COMMAND [--dir DIR] [OPTIONS] [ARGUMENTS]\n"
     "\n"
     "The stand-in for the Pivora Professional kernel: it keeps the kernel\n"
     "directory (settings, configuration file, home, work and export folders)\n"
     "and runs the applets under it.\n"
     "\n"
     "Commands:\n"
-    "  init         prepare the kernel directory (existing files are kept)\n"
-    "  scheduler    run the scheduler; the directory is prepared on first use\n"
-    "  --help       show this text\n"
+    "  init [SETTINGS]  prepare the kernel directory (existing files are kept),\n"
+    "                   then change the settings given\n"
+    "  set SETTINGS     change settings of a prepared kernel directory; every\n"
+    "                   other setting is kept\n"
+    "  scheduler        run the scheduler; the directory is prepared on first use\n"
+    "  --help           show this text\n"
     "\n"
     "Options:\n"
     "  --dir DIR    the kernel directory; default $PVX_KERNEL_DIR, else\n"
     "               $XDG_DATA_HOME/pvx, else ~/.local/share/pvx\n"
     "\n"
+    "Settings (a value follows as the next argument or after '='):\n"
+    "  --user N             user number carried by the applets' file names, 0-255\n"
+    "  --date-format N      0 month name first, 1 day first, 2 year first, 3 none\n"
+    "  --time-format N      0 12-hour with seconds, 1 12-hour, 2 24-hour with\n"
+    "                       seconds, 3 24-hour, 4 none\n"
+    "  --rows N             screen rows of the editor and grabber: 25, 43 or 50\n"
+    "  --sound on|off       tones and beeps\n"
+    "  --colours NAME       colour scheme: default, mono or dark\n"
+    "  --colour CLASS=B,N,H,K\n"
+    "                       one colour class's border, normal, highlight and hot\n"
+    "                       attribute (0-255 or 0x00-0xFF); CLASS is 0-7 or\n"
+    "                       screen, error, bottom-line, row-message, top-line,\n"
+    "                       dialog, question; applied after --colours\n"
+    "  --program \"NAME=COMMAND LINE\"\n"
+    "                       add a program to the kernel's program list (50 fit;\n"
+    "                       the applets show 20 characters of the name)\n"
+    "\n"
     "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
-    "in the kernel directory.\n";
+    "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
+    "missing PVX.CFG is reported and left alone; init writes one only when\n"
+    "there is none.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
+    "command line or value; the scheduler's own code otherwise.\n";
+
+constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
 struct CommandLine {
   std::string command;
   std::string dir;
   std::vector<std::string> rest;  // passed on to the applet
+  SettingChanges settings;        // of init and set
   std::string error;
 };
 
+bool takes_settings(const std::string& command) { return command == "init" || command == "set"; }
+
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine cl;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size();) {
+    std::string_view a = args[i];
     if (a == "--dir") {
-      if (i + 1 >= argc) {
+      if (i + 1 >= args.size()) {
         cl.error = "--dir needs a directory";
         return cl;
       }
-      cl.dir = argv[++i];
-    } else if (a.starts_with("--dir=")) {
-      cl.dir = std::string(a.substr(6));
-    } else if (cl.command.empty()) {
-      cl.command = std::string(a);
-    } else {
-      cl.rest.emplace_back(a);
+      cl.dir = args[i + 1];
+      i += 2;
+      continue;
     }
+    if (a.starts_with("--dir=")) {
+      cl.dir = std::string(a.substr(6));
+      ++i;
+      continue;
+    }
+    if (takes_settings(cl.command)) {
+      SettingOption taken = parse_setting_option(args, i, cl.settings, &cl.error);
+      if (taken == SettingOption::bad) return cl;
+      if (taken == SettingOption::taken) continue;
+    }
+    if (cl.command.empty())
+      cl.command = std::string(a);
+    else
+      cl.rest.emplace_back(a);
+    ++i;
   }
   return cl;
+}
+
+// Writes bytes to a file next to path, then puts it in path's place, so
+// that a failed write leaves the old file whole.
+bool replace_file(const fs::path& path, std::string_view bytes, std::string* error) {
+  fs::path temporary = path;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      if (error != nullptr) *error = "cannot write " + temporary.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    if (error != nullptr) *error = "cannot replace " + path.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool read_whole_file(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 bool directory_is_prepared(const std::string& dir) {
@@ -103,19 +181,67 @@ bool prepare_kernel_directory(const std::string& dir, std::string* error) {
   return write_default_kernel_config(config.string(), KernelConfigOptions{}, error);
 }
 
+int change_kernel_settings(const std::string& dir, const SettingChanges& changes) {
+  const fs::path config = fs::path(dir) / KERNEL_CONFIG_NAME;
+  const fs::path ini = fs::path(dir) / KERNEL_INI_NAME;
+  std::error_code ec;
+  std::string error;
+
+  // Everything is read and checked before anything is written.
+  KernelConfigOptions options;
+  if (changes_kernel_config(changes)) {
+    if (!fs::exists(config, ec)) {
+      std::fprintf(stderr, "pvx: there is no %s (pvx init writes one)\n", config.string().c_str());
+      return 1;
+    }
+    if (!read_kernel_config_options(config.string(), options, &error)) {
+      std::fprintf(stderr, "pvx: %s; it is left as it is (move it away and run pvx init for a new one)\n",
+                   error.c_str());
+      return 1;
+    }
+    if (!apply_setting_changes(changes, options, &error)) {
+      std::fprintf(stderr, "pvx: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  std::string ini_text;
+  if (changes.user_number && !read_whole_file(ini, ini_text)) {
+    std::fprintf(stderr, "pvx: cannot read %s (pvx init writes one)\n", ini.string().c_str());
+    return 1;
+  }
+
+  if (changes_kernel_config(changes)) {
+    std::vector<uint8_t> image = build_kernel_config(options);
+    std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    if (!replace_file(config, bytes, &error)) {
+      std::fprintf(stderr, "pvx: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (changes.user_number && !replace_file(ini, set_kernel_ini_user(ini_text, *changes.user_number), &error)) {
+    std::fprintf(stderr, "pvx: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int pvx_main(int argc, char** argv) {
   CommandLine cl = parse_command_line(argc, argv);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "pvx: %s\n%s", cl.error.c_str(), USAGE);
+    std::fprintf(stderr, "pvx: %s\n%s", cl.error.c_str(), SEE_HELP);
     return 2;
   }
   if (cl.command == "--help" || cl.command == "-h" || cl.command == "help") {
     std::fputs(USAGE, stdout);
     return 0;
   }
-  if (cl.command == "init") {
+  if (takes_settings(cl.command)) {
     if (!cl.rest.empty()) {
-      std::fprintf(stderr, "pvx: init takes no arguments\n%s", USAGE);
+      std::fprintf(stderr, "pvx: %s does not take '%s'\n%s", cl.command.c_str(), cl.rest[0].c_str(), SEE_HELP);
+      return 2;
+    }
+    if (cl.command == "set" && !has_setting_changes(cl.settings)) {
+      std::fprintf(stderr, "pvx: set needs a setting to change\n%s", SEE_HELP);
       return 2;
     }
     std::string dir = choose_kernel_directory(cl.dir);
@@ -124,17 +250,21 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: no kernel directory (set HOME, XDG_DATA_HOME or use --dir)\n");
       return 2;
     }
-    if (!prepare_kernel_directory(dir, &error)) {
+    if (cl.command == "init" && !prepare_kernel_directory(dir, &error)) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
-    std::printf("Kernel directory ready: %s\n", dir.c_str());
+    if (has_setting_changes(cl.settings)) {
+      int code = change_kernel_settings(dir, cl.settings);
+      if (code != 0) return code;
+    }
+    if (cl.command == "init") std::printf("Kernel directory ready: %s\n", dir.c_str());
     return 0;
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else
-    std::fprintf(stderr, "pvx: unknown command '%s'\n%s", cl.command.c_str(), USAGE);
+    std::fprintf(stderr, "pvx: unknown command '%s'\n%s", cl.command.c_str(), SEE_HELP);
   return 2;
 }

@@ -1,11 +1,15 @@
 // The stand-in kernel's command: prepares the kernel directory and runs the
 // applets under it.
-//   pvx init [--dir D]             prepare the kernel directory
+//   pvx init [--dir D] [SETTINGS]  prepare the kernel directory, then change
+//                                  the settings given
+//   pvx set [--dir D] SETTINGS     change settings, keeping all others
 //   pvx scheduler [--dir D] [ARG]  run the scheduler (preparing the directory first)
 //   pvx --help
 #pragma once
 #include <string>
 #include <vector>
+
+#include "pvx/setting_options.h"
 
 // The whole command line (argv[0] included); returns the process exit code.
 int pvx_main(int argc, char** argv);
@@ -17,3 +21,11 @@ std::string choose_kernel_directory(const std::string& dir_option);
 // Creates the kernel directory with its settings and configuration file
 // (both kept when they exist). False with a message in *error.
 bool prepare_kernel_directory(const std::string& dir, std::string* error);
+
+// Lays the changes over the directory's PVX.CFG and KERNEL.INI (each only
+// when a change concerns it), keeping every other setting. Both files are
+// read and checked before either is written; a missing or damaged file is
+// reported on standard error and left alone. Returns the exit code: 0, 1
+// for a file that cannot be read or written, 2 for changes that do not fit
+// (a full program list).
+int change_kernel_settings(const std::string& dir, const SettingChanges& changes);
