@@ -93,7 +93,7 @@ void parse_kernel_ini(std::string_view text, KernelIni& ini) {
     std::string_view value = trim(line.substr(eq + 1));
     uint32_t n = 0;
     if (name == "user") {
-      if (parse_number(value, n) && n <= 0xFFFF) ini.user_number = static_cast<uint16_t>(n);
+      if (parse_number(value, n) && n <= KERNEL_MAX_USER_NUMBER) ini.user_number = static_cast<uint16_t>(n);
     } else if (name == "kind") {
       if (parse_number(value, n) && n <= 0xFF) ini.kind = static_cast<uint8_t>(n);
     } else if (name == "tasks") {

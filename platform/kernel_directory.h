@@ -7,7 +7,8 @@
 // KERNEL.INI is a text file of "name = value" lines; blank lines and lines
 // starting with ';' or '#' are comments, unknown names are ignored, numbers
 // are decimal or 0x-prefixed hexadecimal:
-//   user = 1          user number carried by every per-user file name
+//   user = 1          user number carried by every per-user file name (0-255:
+//                     the scheduler's files carry it as two hex digits)
 //   kind = 0          kind byte of the data block
 //   tasks = 2         task count (1..21)
 //   current = 1       the applet's own slot (0..20)
@@ -40,8 +41,10 @@ struct KernelTaskEntry {
   uint32_t caller_id = 0;  // 0: started from the kernel's menu
 };
 
+constexpr uint16_t KERNEL_MAX_USER_NUMBER = 255;
+
 struct KernelIni {
-  uint16_t user_number = 1;
+  uint16_t user_number = 1;  // at most KERNEL_MAX_USER_NUMBER
   uint8_t kind = 0;
   uint8_t task_count = 2;
   uint8_t current_task = 1;

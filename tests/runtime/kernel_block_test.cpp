@@ -29,7 +29,7 @@ class KernelBlockImage : public ::testing::Test {
   void SetUp() override {
     dir_.write("KERNEL.INI",
                "; test kernel\n"
-               "user = 0x1234\n"
+               "user = 0xA5\n"
                "kind = 1\n"
                "tasks = 3\n"
                "current = 2\n"
@@ -61,7 +61,7 @@ TEST_F(KernelBlockImage, GoldenBytes) {
   EXPECT_EQ(bytes_at(block_, 0x94A + 280 + 0x7C, 8),
             (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA}));
   EXPECT_EQ(bytes_at(block_, 0x14C6, 2), (std::vector<uint8_t>{0, 0}));  // switch busy
-  EXPECT_EQ(bytes_at(block_, 0x14E5, 2), (std::vector<uint8_t>{0x34, 0x12}));  // user number
+  EXPECT_EQ(bytes_at(block_, 0x14E5, 2), (std::vector<uint8_t>{0xA5, 0x00}));  // user number
   EXPECT_EQ(bytes_at(block_, 0x14E9, 3), (std::vector<uint8_t>{0, 0, 0}));  // video flag, display code
   EXPECT_EQ(block_[0x042], 0);  // message byte
   EXPECT_EQ(bytes_at(block_, 0x38B, 2), (std::vector<uint8_t>{0, 0}));  // program to run
@@ -71,7 +71,7 @@ TEST_F(KernelBlockImage, AccessorsReadTheSameFields) {
   EXPECT_EQ(kb_kind(block_), 1);
   EXPECT_EQ(kb_task_count(block_), 3);
   EXPECT_EQ(kb_current_task(block_), 2);
-  EXPECT_EQ(kb_user_number(block_), 0x1234);
+  EXPECT_EQ(kb_user_number(block_), 0xA5);
   EXPECT_EQ(kb_switch_busy(block_), 0);
   EXPECT_EQ(kb_special_video_flag(block_), 0);
   EXPECT_EQ(kb_display_code(block_), 0);
@@ -144,7 +144,7 @@ TEST(KernelIniText, ParsesWhatItWritesAndIgnoresNonsense) {
 
   KernelIni odd = default_kernel_ini();
   parse_kernel_ini("tasks = 22\ncurrent = 21\nuser = 70000\nkind = x\ntask21 = 5, 5\n"
-                   "task1 = 9, oops\nnonsense\n  USER = 7  \r\n",
+                   "task1 = 9, oops\nnonsense\n  USER = 7  \r\nuser = 256\n",
                    odd);
   EXPECT_EQ(odd.task_count, 2);
   EXPECT_EQ(odd.current_task, 1);
