@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/kernel_alarms.h"
 #include "platform/kernel_directory.h"
 #include "platform/little_endian.h"
 #include "platform/task_switcher.h"
@@ -167,8 +169,7 @@ void kernel_on_idle() {
     if (--kernel.busy_remaining == 0 && kernel.block_built)
       write_le16(kernel.block.data() + BLOCK_SWITCH_BUSY, 0);
   }
-  // Alarm timing lives outside the applets; entries become due only through
-  // kernel_fire_alarm for now.
+  if (kernel.alarms_built) watch_alarm_table(kernel.alarms.data(), clock_now_ms());
 }
 
 void kernel_fire_alarm(int index) {
