@@ -7,19 +7,10 @@
 #include <iterator>
 #include <set>
 
+#include "platform/little_endian.h"
 #include "runtime/kernel_config.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& image, std::size_t at, uint16_t value) {
-  image[at] = static_cast<uint8_t>(value);
-  image[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(std::vector<uint8_t>& image, std::size_t at, uint32_t value) {
-  put16(image, at, static_cast<uint16_t>(value));
-  put16(image, at + 2, static_cast<uint16_t>(value >> 16));
-}
 
 // Copies text NUL-ended into room bytes, cutting it to room - 1.
 void put_text(std::vector<uint8_t>& image, std::size_t at, std::size_t room, const std::string& text) {
@@ -83,15 +74,15 @@ std::vector<uint8_t> build_kernel_config(const KernelConfigOptions& options) {
     }
     std::size_t def = body + KCB_PROGRAMS + PROGRAM_DEFINITION_SIZE * i;
     put_text(image, def + PD_NAME, PD_NAME_ROOM, program.name);
-    put16(image, def + PD_PROGRAM_ID, id);
+    write_le16(image.data() + def + PD_PROGRAM_ID, id);
     put_text(image, def + PD_COMMAND_LINE, PD_COMMAND_LINE_ROOM, program.command_line);
   }
-  put16(image, body + KCB_PROGRAM_COUNT, static_cast<uint16_t>(count));
+  write_le16(image.data() + body + KCB_PROGRAM_COUNT, static_cast<uint16_t>(count));
 
-  put16(image, KCH_MAGIC, KERNEL_CONFIG_MAGIC);
-  put16(image, KCH_VERSION, KERNEL_CONFIG_VERSION);
-  put32(image, KCH_KERNEL, static_cast<uint32_t>(KERNEL_CONFIG_FILE_SIZE));
-  put32(image, KCH_CHECKSUM, sum_bytes(image.data() + body, KERNEL_CONFIG_BODY_SIZE));
+  write_le16(image.data() + KCH_MAGIC, KERNEL_CONFIG_MAGIC);
+  write_le16(image.data() + KCH_VERSION, KERNEL_CONFIG_VERSION);
+  write_le32(image.data() + KCH_KERNEL, static_cast<uint32_t>(KERNEL_CONFIG_FILE_SIZE));
+  write_le32(image.data() + KCH_CHECKSUM, sum_bytes(image.data() + body, KERNEL_CONFIG_BODY_SIZE));
   return image;
 }
 
