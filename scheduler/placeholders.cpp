@@ -44,18 +44,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 void install_memo_field() {}
 void init_memo_editor() {}
 
-// Passes every multiplex call on to the older handler and links no
-// switcher record yet.
-InterruptHandler task_switch_chain_slot = nullptr;
-void handle_int2f(Registers& regs) {
-  if (task_switch_chain_slot != nullptr) task_switch_chain_slot(regs);
-}
-
-void install_critical_error_handler() {}
-
-int16_t launch_help(KeyCode) { return 0; }
-void set_up_swap_spawn() {}
-
 void load_scheduler_config() {}
 // No settings file yet: no last appointment file.
 const char* last_appointment_file_path() { return ""; }

@@ -11,15 +11,11 @@
 // Memo fields in forms and the memo pad editor.
 void install_memo_field();
 void init_memo_editor();
-// DOS task-switcher client: the hook stub's chain slot (the old INT 2Fh
-// vector) and its interrupt entry.
-extern InterruptHandler task_switch_chain_slot;
-void handle_int2f(Registers& regs);
-// Critical-error handler.
-void install_critical_error_handler();
-// Help launcher and the swap-spawn kit it runs the viewer with.
-int16_t launch_help(KeyCode key);
-void set_up_swap_spawn();
+// The task-switcher client, the critical-error handler and the help
+// launcher are built: their headers, for the callers of this file.
+#include "runtime/critical_error.h"
+#include "runtime/help_launcher.h"
+#include "runtime/task_switcher_client.h"
 // Scheduler settings.
 void load_scheduler_config();
 const char* last_appointment_file_path();
