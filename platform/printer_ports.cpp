@@ -1,0 +1,332 @@
+// The printer ports, the DOS print spooler and NetWare print services of the
+// stand-in PC. Each port keeps its host side: a file (or host device) opened
+// for appending, or a print command whose standard input is a socket, so
+// that a command that ends early gives a failed write instead of SIGPIPE.
+#include "platform/printer_ports.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <ctime>
+
+#include "platform/dos_files.h"
+#include "platform/little_endian.h"
+#include "platform/machine.h"
+
+extern char** environ;
+
+namespace {
+
+struct HostPort {
+  std::string device;          // "LPT1", "COM2", ...
+  int fd = -1;                 // file, host device, or the command's input
+  bool command = false;        // fd is a socket to a print command
+  pid_t child = -1;
+  bool failed = false;         // the destination refused; off line until the job ends
+  std::deque<uint8_t> script;  // statuses a test has arranged
+  uint8_t parameters = 0;      // serial: the latest initialisation byte
+};
+
+std::array<HostPort, BIOS_PRINTERS> printers;
+std::array<HostPort, BIOS_SERIAL_PORTS> serial_ports;
+std::vector<pid_t> stragglers;  // commands that were still printing when their job ended
+
+struct TestSpooler {
+  bool installed = false;
+  bool accept = true;
+  std::vector<std::string> files;
+};
+TestSpooler spooler;
+
+struct TestNetware {
+  uint8_t connection = 0;
+  int fail_at = 0;
+  std::vector<std::vector<uint8_t>> requests;
+};
+TestNetware netware;
+
+HostPort* printer_port(uint8_t printer) {
+  if (printer >= BIOS_PRINTERS) return nullptr;
+  HostPort& p = printers[printer];
+  if (p.device.empty()) p.device = "LPT" + std::to_string(printer + 1);
+  return &p;
+}
+
+HostPort* serial_port(uint8_t port) {
+  if (port >= BIOS_SERIAL_PORTS) return nullptr;
+  HostPort& p = serial_ports[port];
+  if (p.device.empty()) p.device = "COM" + std::to_string(port + 1);
+  return &p;
+}
+
+// Program and arguments: words separated by blanks; double quotes group a
+// word that holds blanks. No other character means anything.
+std::vector<std::string> split_command(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word.push_back(c);
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+void reap_stragglers() {
+  for (auto it = stragglers.begin(); it != stragglers.end();) {
+    int status = 0;
+    pid_t r = ::waitpid(*it, &status, WNOHANG);
+    if (r == 0) {
+      ++it;
+    } else {
+      it = stragglers.erase(it);
+    }
+  }
+}
+
+bool start_command(HostPort& p, const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(sv[1]);
+  if (err != 0) {
+    ::close(sv[0]);
+    return false;
+  }
+  ::shutdown(sv[0], SHUT_RD);
+  p.fd = sv[0];
+  p.command = true;
+  p.child = pid;
+  return true;
+}
+
+// Opens (or starts) the port's destination when it is not open yet.
+bool destination_open(HostPort& p) {
+  if (p.failed) return false;
+  if (p.fd >= 0) return true;
+  reap_stragglers();
+  std::string command_name = "PVX_" + p.device + "_COMMAND";
+  if (const char* command = std::getenv(command_name.c_str()); command && *command) {
+    if (!start_command(p, split_command(command))) p.failed = true;
+    return !p.failed;
+  }
+  std::string dest = dos_device_destination(p.device);
+  if (!dest.empty()) p.fd = ::open(dest.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (p.fd < 0) p.failed = true;
+  return !p.failed;
+}
+
+bool host_write(HostPort& p, uint8_t byte) {
+  if (!destination_open(p)) return false;
+  for (;;) {
+    ssize_t n = p.command ? ::send(p.fd, &byte, 1, MSG_NOSIGNAL) : ::write(p.fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    p.failed = true;
+    return false;
+  }
+}
+
+void end_output(HostPort& p) {
+  if (p.fd >= 0) {
+    if (p.command) ::shutdown(p.fd, SHUT_WR);
+    ::close(p.fd);
+  }
+  if (p.child > 0) {
+    // Give the command a few seconds to print what it got.
+    int status = 0;
+    pid_t r = 0;
+    for (int i = 0; i < 500 && (r = ::waitpid(p.child, &status, WNOHANG)) == 0; ++i) {
+      struct timespec pause {0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (r == 0) stragglers.push_back(p.child);
+  }
+  p.fd = -1;
+  p.command = false;
+  p.child = -1;
+  p.failed = false;
+}
+
+// The next status a test arranged, if any.
+bool scripted(HostPort& p, uint8_t& status) {
+  if (p.script.empty()) return false;
+  status = p.script.front();
+  p.script.pop_front();
+  return true;
+}
+
+uint8_t printer_own_status(HostPort& p) { return destination_open(p) ? PRINTER_READY : PRINTER_OFF_LINE; }
+
+uint8_t serial_own_status(HostPort& p) { return destination_open(p) ? SERIAL_READY : SERIAL_TIME_OUT; }
+
+uint8_t serial_modem_status(uint8_t line) { return (line & SERIAL_TIME_OUT) ? 0x00 : 0xB0; }  // CTS, DSR, DCD
+
+constexpr uint8_t INVALID_PRINTER = PRINTER_OFF_LINE | PRINTER_TIME_OUT;
+
+}  // namespace
+
+// ---------------------------------------------------------------- INT 17h
+
+uint8_t bios_printer_write(uint8_t printer, uint8_t character) {
+  note_machine_activity();
+  HostPort* p = printer_port(printer);
+  if (!p) return INVALID_PRINTER;
+  uint8_t status = 0;
+  if (!scripted(*p, status)) status = printer_own_status(*p);
+  if (status & (PRINTER_TIME_OUT | PRINTER_IO_ERROR)) return status;
+  if (!host_write(*p, character)) return PRINTER_OFF_LINE | PRINTER_TIME_OUT;
+  return status;
+}
+
+uint8_t bios_printer_init(uint8_t printer) { return bios_printer_status(printer); }
+
+uint8_t bios_printer_status(uint8_t printer) {
+  note_machine_activity();
+  HostPort* p = printer_port(printer);
+  if (!p) return INVALID_PRINTER;
+  uint8_t status = 0;
+  if (!scripted(*p, status)) status = printer_own_status(*p);
+  return status;
+}
+
+// ---------------------------------------------------------------- INT 14h
+
+uint16_t bios_serial_init(uint8_t port, uint8_t parameters) {
+  HostPort* p = serial_port(port);
+  if (p) p->parameters = parameters;
+  return bios_serial_status(port);
+}
+
+uint16_t bios_serial_send(uint8_t port, uint8_t character) {
+  note_machine_activity();
+  HostPort* p = serial_port(port);
+  if (!p) return static_cast<uint16_t>(SERIAL_TIME_OUT << 8 | character);
+  uint8_t line = 0;
+  if (!scripted(*p, line)) line = serial_own_status(*p);
+  if (!(line & SERIAL_TIME_OUT) && !host_write(*p, character)) line = SERIAL_TIME_OUT;
+  return static_cast<uint16_t>(line << 8 | character);
+}
+
+uint16_t bios_serial_status(uint8_t port) {
+  note_machine_activity();
+  HostPort* p = serial_port(port);
+  if (!p) return SERIAL_TIME_OUT << 8;
+  uint8_t line = 0;
+  if (!scripted(*p, line)) line = serial_own_status(*p);
+  return static_cast<uint16_t>(line << 8 | serial_modem_status(line));
+}
+
+// ---------------------------------------------------------------- host side
+
+void end_printer_port_output(uint8_t printer) {
+  if (HostPort* p = printer_port(printer)) end_output(*p);
+}
+
+void end_serial_port_output(uint8_t port) {
+  if (HostPort* p = serial_port(port)) end_output(*p);
+}
+
+// ---------------------------------------------------------------- spooler
+
+uint8_t print_spooler_install_check() {
+  note_machine_activity();
+  return spooler.installed ? 0xFF : 0x00;
+}
+
+uint16_t print_spooler_submit(const SpoolSubmitPacket& packet) {
+  note_machine_activity();
+  if (!spooler.installed) return DOS_ERR_INVALID_FUNCTION;
+  if (!spooler.accept || packet.level != 0 || !packet.path) return DOS_ERR_ACCESS_DENIED;
+  spooler.files.emplace_back(packet.path);
+  return DOS_OK;
+}
+
+// ---------------------------------------------------------------- NetWare
+
+uint8_t netware_connection_number() {
+  note_machine_activity();
+  return netware.connection;
+}
+
+uint8_t netware_print_request(const uint8_t* request, uint8_t* reply) {
+  note_machine_activity();
+  (void)reply;  // every request this program makes asks for an empty reply
+  if (netware.connection == 0 || !request) return 0xFF;
+  const std::size_t length = 2 + read_le16(request);
+  netware.requests.emplace_back(request, request + length);
+  const int number = static_cast<int>(netware.requests.size());
+  return (netware.fail_at > 0 && number >= netware.fail_at) ? 0xFF : 0x00;
+}
+
+// ---------------------------------------------------------------- tests
+
+void script_printer_status(uint8_t printer, std::vector<uint8_t> statuses) {
+  if (HostPort* p = printer_port(printer)) p->script.assign(statuses.begin(), statuses.end());
+}
+
+void script_serial_status(uint8_t port, std::vector<uint8_t> line_statuses) {
+  if (HostPort* p = serial_port(port)) p->script.assign(line_statuses.begin(), line_statuses.end());
+}
+
+uint8_t serial_port_parameters(uint8_t port) {
+  HostPort* p = serial_port(port);
+  return p ? p->parameters : 0;
+}
+
+void install_test_print_spooler(bool accept) {
+  spooler = TestSpooler{};
+  spooler.installed = true;
+  spooler.accept = accept;
+}
+
+const std::vector<std::string>& spooled_files() { return spooler.files; }
+
+void install_test_netware(uint8_t connection, int fail_at) {
+  netware = TestNetware{};
+  netware.connection = connection;
+  netware.fail_at = fail_at;
+}
+
+const std::vector<std::vector<uint8_t>>& netware_requests() { return netware.requests; }
+
+void reset_printer_ports() {
+  for (HostPort& p : printers) {
+    end_output(p);
+    p = HostPort{};
+  }
+  for (HostPort& p : serial_ports) {
+    end_output(p);
+    p = HostPort{};
+  }
+  spooler = TestSpooler{};
+  netware = TestNetware{};
+}

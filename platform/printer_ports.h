@@ -1,0 +1,111 @@
+// The printer ports of the stand-in PC and the print services that may sit
+// on top of them: the BIOS printer services (INT 17h) for the parallel
+// ports, the BIOS serial services (INT 14h) for the serial ports, the DOS
+// print spooler (INT 2Fh functions 01h) and NetWare print services (INT 21h
+// functions DCh and E0h).
+//
+// Parallel printer n (0-3) is the device LPT<n+1>, serial port n (0-3) is
+// COM<n+1>. Their bytes go to the host destination that DOS device opens of
+// the same names use (dos_device_destination: env PVX_<DEVICE>, else
+// <kernel dir>/<DEVICE>.OUT); when env PVX_<DEVICE>_COMMAND names a print
+// command, the bytes go to that command's standard input instead. The
+// command is a program and its arguments separated by blanks (a word in
+// double quotes may hold blanks); it is started with that argument list,
+// never through a shell, when the first byte arrives, and its input ends
+// with end_printer_port_output, so that every print job becomes one run of
+// the command. A port whose destination cannot be opened or started reports
+// itself off line.
+//
+// The DOS print spooler and NetWare are absent unless a test installs them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- INT 17h: parallel printers ----
+// Status bits of the printer status byte (AH on return).
+constexpr uint8_t PRINTER_TIME_OUT = 0x01;
+constexpr uint8_t PRINTER_IO_ERROR = 0x08;
+constexpr uint8_t PRINTER_SELECTED = 0x10;
+constexpr uint8_t PRINTER_OUT_OF_PAPER = 0x20;
+constexpr uint8_t PRINTER_ACKNOWLEDGE = 0x40;
+constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+constexpr uint8_t PRINTER_READY = PRINTER_NOT_BUSY | PRINTER_SELECTED;  // a printer that takes bytes
+constexpr uint8_t PRINTER_OFF_LINE = PRINTER_IO_ERROR;                 // busy, not selected, error
+
+constexpr int BIOS_PRINTERS = 4;
+constexpr int BIOS_SERIAL_PORTS = 4;
+
+// AH=00h: prints one character; the status after it. The byte reaches the
+// destination unless the status has the time-out or the I/O error bit.
+uint8_t bios_printer_write(uint8_t printer, uint8_t character);
+// AH=01h: initialises the printer; its status.
+uint8_t bios_printer_init(uint8_t printer);
+// AH=02h: the printer's status.
+uint8_t bios_printer_status(uint8_t printer);
+
+// ---- INT 14h: serial ports ----
+// Line status bits (AH on return).
+constexpr uint8_t SERIAL_DATA_READY = 0x01;
+constexpr uint8_t SERIAL_THR_EMPTY = 0x20;  // transmit holding register empty
+constexpr uint8_t SERIAL_TSR_EMPTY = 0x40;  // transmit shift register empty
+constexpr uint8_t SERIAL_TIME_OUT = 0x80;
+constexpr uint8_t SERIAL_READY = SERIAL_THR_EMPTY | SERIAL_TSR_EMPTY;
+
+// AH=00h: initialises the port with the parameter byte (bits 7-5 baud,
+// 4-3 parity, 2 stop bits, 1-0 word length); line status << 8 | modem status.
+uint16_t bios_serial_init(uint8_t port, uint8_t parameters);
+// AH=01h: sends one character; line status << 8 | the character. The byte
+// reaches the destination unless the line status has the time-out bit.
+uint16_t bios_serial_send(uint8_t port, uint8_t character);
+// AH=03h: line status << 8 | modem status.
+uint16_t bios_serial_status(uint8_t port);
+
+// ---- The host side of a port ----
+// The job on this port has ended: a print command's input is closed and the
+// command is given a moment to finish; a file destination is closed. The
+// next byte opens (or starts) the destination again. The BIOS knows nothing
+// of this; the print driver calls it when it closes a port device.
+void end_printer_port_output(uint8_t printer);
+void end_serial_port_output(uint8_t port);
+
+// ---- INT 2Fh AX=0100h, 0101h: the DOS print spooler ----
+// Installation check: AL 0 (not installed, may be installed), 1 (not
+// installed, may not be) or FFh (installed).
+uint8_t print_spooler_install_check();
+// The submit packet: level 0 and a far pointer to the file's full DOS path.
+struct SpoolSubmitPacket {
+  uint8_t level = 0;
+  const char* path = nullptr;
+};
+// AX=0101h: hands a file to the spooler. 0 (carry clear) or a DOS error.
+uint16_t print_spooler_submit(const SpoolSubmitPacket& packet);
+
+// ---- INT 21h AH=DCh, E0h: NetWare ----
+// AH=DCh: the station's connection number; 0 when no shell is loaded.
+uint8_t netware_connection_number();
+// AH=E0h: a print services request (DS:SI, a u16 length of the bytes that
+// follow it, then those bytes) and its reply buffer (ES:DI, its u16 length
+// first). AL on return: 0 done, else a NetWare error code.
+uint8_t netware_print_request(const uint8_t* request, uint8_t* reply);
+
+// ---- Tests ----
+// Every status the BIOS gives for this port (the answer of a status read, an
+// initialisation, or a write or send) is taken in turn from the scripted
+// bytes; when they are used up the port answers for itself again.
+void script_printer_status(uint8_t printer, std::vector<uint8_t> statuses);
+void script_serial_status(uint8_t port, std::vector<uint8_t> line_statuses);
+// The parameter byte of the latest initialisation of a serial port (0 before any).
+uint8_t serial_port_parameters(uint8_t port);
+// A spooler that answers the installation check with FFh and keeps the
+// paths of the submitted files; `accept` false makes submits fail.
+void install_test_print_spooler(bool accept = true);
+const std::vector<std::string>& spooled_files();
+// A NetWare shell with this connection number that keeps every request it
+// gets (as bytes, the length word included); request number `fail_at`
+// (1 = the first, 0 = none) and every later one answer error FFh.
+void install_test_netware(uint8_t connection, int fail_at = 0);
+const std::vector<std::vector<uint8_t>>& netware_requests();
+// Everything back to a PC with nothing attached: scripts, destinations,
+// commands (their input is closed), spooler and NetWare removed.
+void reset_printer_ports();
