@@ -44,10 +44,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 void install_memo_field() {}
 void init_memo_editor() {}
 
-void load_scheduler_config() {}
-// No settings file yet: no last appointment file.
-const char* last_appointment_file_path() { return ""; }
-
 void get_today(int16_t* month, int16_t* day, int16_t* year) {
   DosDate today = dos_get_date();
   *month = today.month;

@@ -16,9 +16,9 @@ void init_memo_editor();
 #include "runtime/critical_error.h"
 #include "runtime/help_launcher.h"
 #include "runtime/task_switcher_client.h"
-// Scheduler settings.
-void load_scheduler_config();
-const char* last_appointment_file_path();
+// The scheduler's settings are built: their header, for the callers of
+// this file.
+#include "scheduler/scheduler_config.h"
 // Dates.
 void get_today(int16_t* month, int16_t* day, int16_t* year);
 // Screen layout, menu and key bar.
