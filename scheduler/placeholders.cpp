@@ -44,13 +44,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 void install_memo_field() {}
 void init_memo_editor() {}
 
-void get_today(int16_t* month, int16_t* day, int16_t* year) {
-  DosDate today = dos_get_date();
-  *month = today.month;
-  *day = today.day;
-  *year = static_cast<int16_t>(today.year);
-}
-
 void build_main_screen() {
   // The screen set up again, now with the configuration's colours.
   set_text_mode(0);
@@ -69,9 +62,6 @@ void build_main_screen() {
 void draw_main_menu_bar() { print_centred(0, 0x70, "%s", " Chronel "); }
 void prepare_view() {}
 void update_key_bar() {}
-
-int16_t open_appointment_file(const char*) { return 1; }
-void save_appointment_file() {}
 
 void run_calendar_view() { run_placeholder_view("Calendar", VIEW_DAY); }
 void run_day_view() { run_placeholder_view("Appointment Book", VIEW_MEMO_PAD); }

@@ -19,16 +19,15 @@ void init_memo_editor();
 // The scheduler's settings are built: their header, for the callers of
 // this file.
 #include "scheduler/scheduler_config.h"
-// Dates.
-void get_today(int16_t* month, int16_t* day, int16_t* year);
+// Dates are built: their header, for the callers of this file.
+#include "scheduler/dates.h"
 // Screen layout, menu and key bar.
 void build_main_screen();
 void draw_main_menu_bar();
 void prepare_view();
 void update_key_bar();
-// The appointment file.
-int16_t open_appointment_file(const char* path);
-void save_appointment_file();
+// The appointment file is built: its header, for the callers of this file.
+#include "scheduler/appointment_file.h"
 // The views: each returns when a key or command changed sched.view.
 void run_calendar_view();
 void run_day_view();

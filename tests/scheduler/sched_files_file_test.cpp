@@ -1,0 +1,327 @@
+// The appointment file on disk: saving with and without changes, failed
+// saves, opening missing, good and corrupt files, the file selector and the
+// new-file dialog, and the delete command with the note files it removes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/interrupts.h"
+#include "platform/little_endian.h"
+#include "runtime/idle_hook.h"
+#include "scheduler/appointment_file.h"
+#include "scheduler/note_files.h"
+#include "sched_files_fixture.h"
+
+namespace {
+
+using headless::Script;
+
+class SchedFilesDisk : public SchedFilesTest {
+ protected:
+  static void add_appointment(const char* description, uint32_t start, int16_t note) {
+    Appointment& a = sched.appointments[sched.appointment_count++];
+    std::strcpy(a.description, description);
+    a.start = start;
+    a.note_number = note;
+  }
+  // A good file image of what the tables hold now.
+  static std::vector<uint8_t> current_image() {
+    std::vector<uint8_t> bytes(APPOINTMENT_FILE_SIZE);
+    build_appointment_file_image(bytes);
+    return bytes;
+  }
+  static std::vector<uint8_t> as_bytes(const std::string& text) { return {text.begin(), text.end()}; }
+  static int queued_refreshes() {
+    int n = 0;
+    for (KeyCode k : idle.key_queue) n += k == KEY_REFRESH;
+    return n;
+  }
+};
+
+TEST_F(SchedFilesDisk, SaveWritesTheWholeFileOnlyWhenDirty) {
+  std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+  add_appointment("Lunch", 1000, NO_NOTE);
+  sched.dirty = 0;
+  save_appointment_file();
+  EXPECT_FALSE(host_exists("HOME/WORK.A0a")) << "nothing changed: nothing written";
+
+  sched.dirty = 3;
+  save_appointment_file();
+  EXPECT_EQ(sched.dirty, 0);
+  const std::string written = get("HOME/WORK.A0a");
+  ASSERT_EQ(written.size(), 35718u);
+  EXPECT_EQ(as_bytes(written), current_image());
+  EXPECT_FALSE(headless::screen_contains("Saving scheduler information...")) << "the status box is gone again";
+}
+
+TEST_F(SchedFilesDisk, FailedSaveDeletesTheFileAndSaysSo) {
+  // The folder does not exist: the file cannot be created.
+  std::strcpy(sched.file_path, "D:\\NOWHERE\\WORK.A0a");
+  sched.dirty = 1;
+  run_until_script_ends([] { save_appointment_file(); });
+  EXPECT_TRUE(headless::screen_contains("Unable to save appointments (disk full?" "?)!"));
+  EXPECT_EQ(sched.dirty, 0) << "dirty is cleared even though the save failed";
+
+  // A write that fails part way leaves no half file behind, even when the
+  // writes after it succeed: the drive's first two operations meet a write
+  // fault; the create is let through (Ignore), the header's write fails.
+  begin(Script{}.key("Enter"));
+  std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+  sched.dirty = 1;
+  static int answers = 0;
+  answers = 0;
+  set_vector(INT_CRITICAL_ERROR, [](Registers& regs) {
+    regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | (answers++ == 0 ? 0 : 3));
+  });
+  dos_inject_drive_error(3, 10, 2);
+  save_appointment_file();
+  EXPECT_EQ(answers, 2);
+  EXPECT_FALSE(host_exists("HOME/WORK.A0a"));
+  EXPECT_EQ(sched.dirty, 0);
+}
+
+TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {
+  add_appointment("Dentist", 5000, 4);
+  sched.memo_index[0] = MemoIndexEntry{86400, 2};
+  sched.memo_count = 1;
+  sched.todo_items[0].priority = PRIORITY_MEDIUM;
+  sched.todo_count = 1;
+  put("HOME/WORK.A0a", current_image());
+  clear_appointment_tables();
+  sched.view = VIEW_WEEK;
+  set_clock_enabled(1);
+
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\WORK.A0a"), 1);
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\WORK.A0a");
+  EXPECT_EQ(sched.appointment_count, 1);
+  EXPECT_STREQ(sched.appointments[0].description, "Dentist");
+  EXPECT_EQ(sched.appointments[0].note_number, 4);
+  EXPECT_EQ(sched.memo_count, 1);
+  EXPECT_EQ(sched.memo_index[0].note_number, 2);
+  EXPECT_EQ(sched.todo_items[0].priority, PRIORITY_MEDIUM);
+  // Today (the headless clock starts on 5 January 2026), the calendar, a
+  // refresh for the view, the clock back on, the settings and alarms.
+  EXPECT_EQ(sched.current_month, 1);
+  EXPECT_EQ(sched.current_day, 5);
+  EXPECT_EQ(sched.current_year, 2026);
+  EXPECT_EQ(sched.view, VIEW_CALENDAR);
+  EXPECT_EQ(queued_refreshes(), 1);
+  EXPECT_EQ(idle.clock.clock_switch, 1);
+  EXPECT_EQ(sched_files_calls.remembered, std::vector<std::string>{"D:\\HOME\\WORK.A0a"});
+  EXPECT_EQ(sched_files_calls.config_saves, 1);
+  EXPECT_EQ(sched_files_calls.alarm_fills, 1);
+  EXPECT_FALSE(headless::screen_contains("Select Appointment File")) << "a path given: no file selector";
+}
+
+TEST_F(SchedFilesDisk, OpenSavesTheChangedFileFirstAndAMissingFileGivesEmptyTables) {
+  std::strcpy(sched.file_path, "D:\\HOME\\OLD.A0a");
+  add_appointment("Kept", 7000, NO_NOTE);
+  sched.dirty = 1;
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\NEW.A0a"), 1);
+  EXPECT_EQ(get("HOME/OLD.A0a").size(), 35718u) << "the old file was saved before the new one opened";
+  EXPECT_EQ(sched.dirty, 0);
+  EXPECT_EQ(sched.appointment_count, 0);
+  EXPECT_EQ(sched.appointments[0].description[0], 0) << "tables zero-filled";
+  EXPECT_EQ(sched.appointments[0].note_number, 0);
+  EXPECT_FALSE(host_exists("HOME/NEW.A0a")) << "a new file is created only by the first save after a change";
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\NEW.A0a");
+}
+
+TEST_F(SchedFilesDisk, CorruptFilesAreReportedDeletedAndGiveEmptyTables) {
+  add_appointment("Lost", 9000, NO_NOTE);
+  const std::vector<uint8_t> good = current_image();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  std::vector<uint8_t> magic = good;
+  magic[0] = 0x90;
+  cases.push_back({"magic", magic});
+  for (std::size_t offset : {std::size_t{14 + 30}, std::size_t{27516 + 3}, std::size_t{28118 + 94}}) {
+    std::vector<uint8_t> sum = good;
+    sum[offset] ^= 0x40;
+    cases.push_back({"table sum", sum});
+  }
+  std::vector<uint8_t> count = good;
+  write_le16(&count[12], 300);  // a good checksum, but more than 250 appointments
+  cases.push_back({"count 300", count});
+  cases.push_back({"short file", std::vector<uint8_t>(good.begin(), good.end() - 100)});
+  cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 12)});
+  cases.push_back({"empty file", {}});
+
+  for (const Case& c : cases) {
+    // First the box on the screen, then (with Enter for it) the rest.
+    begin(Script{});
+    put("HOME/BAD.A0a", c.bytes);
+    run_until_script_ends([] { open_appointment_file("D:\\HOME\\BAD.A0a"); });
+    EXPECT_TRUE(headless::screen_contains("Appointment file 'BAD.A0a' is corrupt!")) << c.what;
+
+    begin(Script{}.key("Enter"));
+    put("HOME/BAD.A0a", c.bytes);
+    sched.appointment_count = 5;
+    ASSERT_EQ(open_appointment_file("D:\\HOME\\BAD.A0a"), 1) << c.what;
+    EXPECT_EQ(sched.appointment_count, 0) << c.what;
+    EXPECT_EQ(sched.appointments[0].description[0], 0) << c.what;
+    EXPECT_FALSE(host_exists("HOME/BAD.A0a")) << c.what << ": the corrupt file is deleted";
+    EXPECT_STREQ(sched.file_path, "D:\\HOME\\BAD.A0a") << c.what;
+  }
+}
+
+TEST_F(SchedFilesDisk, FileSelectorListsThisUsersFiles) {
+  add_appointment("Planned", 100, NO_NOTE);
+  put("HOME/PLAN.A0a", current_image());
+  clear_appointment_tables();
+  put("HOME/ZED.A0a", current_image());
+  put("HOME/ELSE.A01", current_image());  // user 1's file
+  set_clock_enabled(1);
+  run_until_script_ends([] { open_appointment_file(""); });  // an empty path counts as none
+  EXPECT_TRUE(headless::screen_contains(" Select Appointment File to Load "));
+  EXPECT_TRUE(headless::screen_contains("[New File]"));
+  EXPECT_TRUE(headless::screen_contains("PLAN.A0A"));
+  EXPECT_TRUE(headless::screen_contains("ZED.A0A"));
+  EXPECT_FALSE(headless::screen_contains("ELSE")) << "only this user's files";
+  EXPECT_FALSE(headless::screen_contains("Search Pattern:")) << "no pattern field";
+  EXPECT_EQ(idle.clock.clock_switch, 1) << "the clock is back on after the dialog went";
+
+  // Cancel: nothing opens, nothing else happens.
+  begin(Script{}.key("Esc"));
+  set_clock_enabled(1);
+  std::strcpy(sched.file_path, "D:\\HOME\\OLD.A0a");
+  EXPECT_EQ(open_appointment_file(nullptr), 0);
+  EXPECT_EQ(idle.clock.clock_switch, 1);
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\OLD.A0a");
+  EXPECT_TRUE(sched_files_calls.remembered.empty());
+  EXPECT_EQ(sched_files_calls.alarm_fills, 0);
+
+  // The file under the highlight (after "[New File]") is opened.
+  begin(Script{}.keys("Down Enter"));
+  ASSERT_EQ(open_appointment_file(nullptr), 1);
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\PLAN.A0A");
+  EXPECT_STREQ(sched.appointments[0].description, "Planned");
+  EXPECT_FALSE(headless::screen_contains("Select Appointment File")) << "the selector is closed";
+}
+
+TEST_F(SchedFilesDisk, NewFileDialogAsksForABaseName) {
+  // "[New File]" is the first entry: Enter chooses it and the dialog opens.
+  begin(Script{}.key("Enter"));
+  run_until_script_ends([] { open_appointment_file(nullptr); });
+  EXPECT_TRUE(headless::screen_contains(" New Appointment File! "));
+  EXPECT_TRUE(headless::screen_contains("is the user number."));
+  EXPECT_TRUE(headless::screen_contains("Enter filename:         .A0a"));
+  EXPECT_TRUE(headless::screen_contains("Press \x11\xc4\xd9 to accept, Esc to cancel"));
+
+  struct Case {
+    const char* typed;
+    const char* end_key;
+    int16_t result;
+    const char* path;
+  };
+  for (Case c : {Case{"work1", "Enter", 1, "D:\\HOME\\WORK1.A0a"}, Case{"ab-c.d", "F9", 1, "D:\\HOME\\ABCD.A0a"},
+                 Case{"work", "Esc", 0, ""}, Case{"work", "F10", 0, ""}, Case{"", "Enter", 0, ""},
+                 Case{"  ", "Enter", 0, ""}}) {
+    begin(Script{}.key("Enter").text(c.typed).key(c.end_key));
+    set_clock_enabled(1);
+    EXPECT_EQ(open_appointment_file(nullptr), c.result) << c.typed << " " << c.end_key;
+    EXPECT_STREQ(sched.file_path, c.path) << c.typed << " " << c.end_key;
+    EXPECT_EQ(idle.clock.clock_switch, 1);
+    EXPECT_FALSE(headless::screen_contains("New Appointment File")) << "the dialog is closed";
+  }
+}
+
+TEST_F(SchedFilesDisk, DeletingAFileDeletesTheNotesItNames) {
+  // Three appointments (two with notes), memos and to-do items with notes;
+  // note numbers past the counts do not count.
+  add_appointment("a", 1, 1);
+  add_appointment("b", 2, NO_NOTE);
+  add_appointment("c", 3, 2);
+  sched.appointments[3].note_number = 9;
+  sched.memo_index[0] = MemoIndexEntry{0, 3};
+  sched.memo_count = 1;
+  sched.todo_items[0].note_number = NO_NOTE;
+  sched.todo_items[1].note_number = 4;
+  sched.todo_count = 2;
+  put("HOME/OTHER.A0a", current_image());
+  for (int n : {1, 2, 3, 4, 5, 9}) {
+    char path[NOTE_PATH_SIZE];
+    make_note_path(static_cast<int16_t>(n), path);
+    put("HOME/" + std::string(std::strrchr(path, '\\') + 1), "note");
+  }
+
+  delete_file_and_notes("D:\\HOME\\OTHER.A0a");
+  EXPECT_FALSE(host_exists("HOME/OTHER.A0a"));
+  for (const char* gone : {"NOTE0001.N0a", "NOTE0002.N0a", "NOTE0003.N0a", "NOTE0004.N0a"})
+    EXPECT_FALSE(host_exists(std::string("HOME/") + gone)) << gone;
+  EXPECT_TRUE(host_exists("HOME/NOTE0005.N0a"));
+  EXPECT_TRUE(host_exists("HOME/NOTE0009.N0a")) << "past the appointment count";
+
+  // A file of another kind is deleted without touching any note.
+  put("HOME/ODD.A0a", std::string(40, 'x'));
+  delete_file_and_notes("D:\\HOME\\ODD.A0a");
+  EXPECT_FALSE(host_exists("HOME/ODD.A0a"));
+  EXPECT_TRUE(host_exists("HOME/NOTE0005.N0a"));
+
+  // A file cut inside its to-do table keeps its to-do notes (the missing
+  // records would otherwise read as note 0).
+  clear_appointment_tables();
+  sched.todo_items[0].note_number = 5;
+  sched.todo_count = 80;
+  std::vector<uint8_t> cut = current_image();
+  cut.resize(28118 + 10);
+  put("HOME/NOTE0000.N0a", "zero");
+  put("HOME/CUT.A0a", cut);
+  delete_file_and_notes("D:\\HOME\\CUT.A0a");
+  EXPECT_FALSE(host_exists("HOME/CUT.A0a"));
+  EXPECT_TRUE(host_exists("HOME/NOTE0000.N0a"));
+  EXPECT_TRUE(host_exists("HOME/NOTE0005.N0a"));
+}
+
+TEST_F(SchedFilesDisk, DeleteCommandRefusesTheActiveFileAndAsksForOthers) {
+  put("HOME/ACTIVE.A0a", std::string(35718, '\0'));
+  put("HOME/OTHER.A0a", std::string(35718, '\0'));
+  const auto start = [this](const Script& script) {
+    begin(script);
+    std::strcpy(sched.file_path, "D:\\HOME\\ACTIVE.A0a");
+    set_clock_enabled(1);
+  };
+  // The selector spells the active file in upper case: still the active one.
+  start(Script{});
+  run_until_script_ends([] { delete_appointment_file(); });
+  EXPECT_TRUE(headless::screen_contains(" Select Appointment File to Delete "));
+  EXPECT_FALSE(headless::screen_contains("[New File]"));
+  start(Script{}.key("Enter"));
+  run_until_script_ends([] { delete_appointment_file(); });
+  EXPECT_TRUE(headless::screen_contains("You cannot delete the active scheduler file!"));
+
+  // Then the selector again; another file is asked about.
+  start(Script{}.keys("Enter Enter Down Enter"));
+  run_until_script_ends([] { delete_appointment_file(); });
+  EXPECT_TRUE(headless::screen_contains("Do you wish to delete 'OTHER.A0A'?"));
+  EXPECT_TRUE(host_exists("HOME/ACTIVE.A0a"));
+
+  // No keeps it; Esc in the selector ends the command.
+  start(Script{}.keys("Down Enter N Esc"));
+  delete_appointment_file();
+  EXPECT_TRUE(host_exists("HOME/OTHER.A0a"));
+  EXPECT_EQ(idle.clock.clock_switch, 1);
+
+  // Yes deletes it; the selector comes back while files are left.
+  start(Script{}.keys("Down Enter Y Esc"));
+  delete_appointment_file();
+  EXPECT_FALSE(host_exists("HOME/OTHER.A0a"));
+  EXPECT_TRUE(host_exists("HOME/ACTIVE.A0a"));
+  EXPECT_EQ(idle.clock.clock_switch, 1);
+}
+
+TEST_F(SchedFilesDisk, DeleteCommandWithoutFilesOfThisUser) {
+  put("HOME/ELSE.A01", std::string(35718, '\0'));  // user 1's file
+  begin(Script{}, 0x1F);
+  run_until_script_ends([] { delete_appointment_file(); });
+  EXPECT_TRUE(headless::screen_contains("No scheduler files for user 31 to delete!!"));
+  EXPECT_FALSE(headless::screen_contains("Select Appointment File"));
+}
+
+}  // namespace
