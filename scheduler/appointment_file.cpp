@@ -19,6 +19,7 @@
 #include "runtime/screen_setup.h"
 #include "scheduler/dates.h"
 #include "scheduler/note_files.h"
+#include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/field_editor.h"
@@ -29,10 +30,9 @@
 
 namespace {
 
-void ignore_path(const char*) {}
 void do_nothing() {}
 
-constexpr AppointmentFileHooks DEFAULT_HOOKS{&ignore_path, &do_nothing, &do_nothing};
+constexpr AppointmentFileHooks DEFAULT_HOOKS{&do_nothing};
 
 // The pieces the file is written and read in: header, each count, each table.
 struct Piece {
@@ -332,7 +332,7 @@ int16_t open_appointment_file(const char* path) {
     }
 
     copy_text(sched.file_path, sizeof sched.file_path, chosen);
-    appointment_file_hooks.remember_last_file(sched.file_path);
+    copy_text(sched_config.last_file, sizeof sched_config.last_file, sched.file_path);
 
     static std::array<uint8_t, APPOINTMENT_FILE_SIZE> image;
     const ReadResult read = read_appointment_file(sched.file_path, image);
@@ -351,7 +351,7 @@ int16_t open_appointment_file(const char* path) {
     sched.view = VIEW_CALENDAR;
     push_key(KEY_REFRESH);
   }
-  appointment_file_hooks.save_scheduler_config();
+  save_scheduler_config();
   appointment_file_hooks.fill_alarm_table();
   return 1;
 }

@@ -61,10 +61,6 @@ void make_appointment_file_extension(char* out);
 
 // ---- What the file routines call outside this file ----
 struct AppointmentFileHooks {
-  // Keeps the path as the settings' last appointment file; default: nothing.
-  void (*remember_last_file)(const char* path);
-  // Writes the settings file; default: nothing.
-  void (*save_scheduler_config)();
   // Rebuilds the kernel's alarm table from the appointments; default: nothing.
   void (*fill_alarm_table)();
 };

@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "scheduler/scheduler_config.h"
 
 namespace {
 
-int16_t twelve_hour_format() { return TIME_FORMAT_12_HOUR; }
-
-bool twelve_hour() { return scheduler_time_format() != TIME_FORMAT_24_HOUR; }
+bool twelve_hour() { return sched_config.time_format != SCHEDULER_TIME_MILITARY; }
 
 int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -90,8 +89,6 @@ void copy_cut(char* out, std::size_t size, const char* text) {
 int32_t date_key(int year, int month, int day) { return year * 10000 + month * 100 + day; }
 
 }  // namespace
-
-int16_t (*scheduler_time_format)() = twelve_hour_format;
 
 const std::array<const char*, 7> weekday_names{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};

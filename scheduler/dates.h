@@ -13,12 +13,9 @@
 
 #include "scheduler/appointment_records.h"
 
-// The scheduler's time format (its settings' time format field).
-constexpr int16_t TIME_FORMAT_12_HOUR = 0;  // "Standard (am/pm)": hh:mm and 'a' or 'p'
-constexpr int16_t TIME_FORMAT_24_HOUR = 1;  // "Military"
-// Where the date texts read the time format from; it answers the
-// 12-hour format until the scheduler's settings put their own reader in.
-extern int16_t (*scheduler_time_format)();
+// The texts follow the time format of the scheduler's settings
+// (sched_config.time_format): 12-hour "hh:mm" with 'a' or 'p' for
+// SCHEDULER_TIME_STANDARD, 24-hour for SCHEDULER_TIME_MILITARY.
 
 // Buffers for format_date_time: "mm/dd/yyyy" and "hh:mm" with 'a' or 'p'.
 constexpr int DATE_TEXT_BYTES = 11;

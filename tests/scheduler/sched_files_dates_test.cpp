@@ -7,13 +7,15 @@
 
 #include "platform/clock.h"
 #include "scheduler/dates.h"
+#include "scheduler/scheduler_config.h"
 
 namespace {
 
 class SchedFilesDates : public ::testing::Test {
  protected:
-  void TearDown() override { scheduler_time_format = [] { return TIME_FORMAT_12_HOUR; }; }
-  static void use_24_hour() { scheduler_time_format = [] { return TIME_FORMAT_24_HOUR; }; }
+  void SetUp() override { reset_scheduler_config(); }
+  void TearDown() override { reset_scheduler_config(); }
+  static void use_24_hour() { sched_config.time_format = SCHEDULER_TIME_MILITARY; }
 };
 
 // Seconds of a date and time, counted independently of the code under test.

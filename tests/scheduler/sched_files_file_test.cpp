@@ -110,8 +110,11 @@ TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {
   EXPECT_EQ(sched.view, VIEW_CALENDAR);
   EXPECT_EQ(queued_refreshes(), 1);
   EXPECT_EQ(idle.clock.clock_switch, 1);
-  EXPECT_EQ(sched_files_calls.remembered, std::vector<std::string>{"D:\\HOME\\WORK.A0a"});
-  EXPECT_EQ(sched_files_calls.config_saves, 1);
+  // The settings keep the path as the last file, and are saved.
+  EXPECT_STREQ(sched_config.last_file, "D:\\HOME\\WORK.A0a");
+  const std::string settings = get("HOME/APPOINT.V0a");
+  ASSERT_EQ(settings.size(), 936u);
+  EXPECT_EQ(settings.substr(12 + SC_LAST_FILE, 17), std::string("D:\\HOME\\WORK.A0a", 17));
   EXPECT_EQ(sched_files_calls.alarm_fills, 1);
   EXPECT_FALSE(headless::screen_contains("Select Appointment File")) << "a path given: no file selector";
 }
@@ -194,7 +197,8 @@ TEST_F(SchedFilesDisk, FileSelectorListsThisUsersFiles) {
   EXPECT_EQ(open_appointment_file(nullptr), 0);
   EXPECT_EQ(idle.clock.clock_switch, 1);
   EXPECT_STREQ(sched.file_path, "D:\\HOME\\OLD.A0a");
-  EXPECT_TRUE(sched_files_calls.remembered.empty());
+  EXPECT_STREQ(sched_config.last_file, "");
+  EXPECT_FALSE(host_exists("HOME/APPOINT.V0a")) << "the settings are not saved";
   EXPECT_EQ(sched_files_calls.alarm_fills, 0);
 
   // The file under the highlight (after "[New File]") is opened.

@@ -1,8 +1,9 @@
 // Set-up of the appointment file, date and note file tests: a fresh headless
 // machine with a key script, a temporary host folder as drive D: whose HOME
 // folder is the kernel block's home directory, a user number, the
-// scheduler's tables allocated zero-filled as at start-up, and stand-ins
-// for the settings and alarm routines that record their calls.
+// scheduler's tables allocated zero-filled as at start-up, the settings at
+// their defaults, and a stand-in for the alarm table's rebuild that counts
+// its calls.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -27,6 +28,7 @@
 #include "runtime/screen_setup.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/dates.h"
+#include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
@@ -35,8 +37,6 @@
 
 // Calls of the routines the file routines call outside.
 struct SchedFilesCalls {
-  std::vector<std::string> remembered;
-  int config_saves = 0;
   int alarm_fills = 0;
 };
 inline SchedFilesCalls sched_files_calls;
@@ -72,6 +72,7 @@ class SchedFilesTest : public ::testing::Test {
     reset_kernel_link();
     reset_scheduler_state();
     reset_appointment_file_hooks();
+    reset_scheduler_config();
     message_table = &scheduler_message_table;
     for (int i = 0; i < 8; ++i)
       kconfig.colour_scheme.classes[static_cast<std::size_t>(i)] =
@@ -90,10 +91,6 @@ class SchedFilesTest : public ::testing::Test {
     sched.todo_items = static_cast<TodoItem*>(far_calloc(MAX_TODO_ITEMS, sizeof(TodoItem)));
 
     sched_files_calls = SchedFilesCalls{};
-    appointment_file_hooks.remember_last_file = [](const char* path) {
-      sched_files_calls.remembered.emplace_back(path);
-    };
-    appointment_file_hooks.save_scheduler_config = [] { ++sched_files_calls.config_saves; };
     appointment_file_hooks.fill_alarm_table = [] { ++sched_files_calls.alarm_fills; };
   }
 
@@ -111,7 +108,7 @@ class SchedFilesTest : public ::testing::Test {
       far_free(tk.hot_keys);
       tk.hot_keys = next;
     }
-    scheduler_time_format = [] { return TIME_FORMAT_12_HOUR; };
+    reset_scheduler_config();
   }
 
   // Host files under drive D:. DOS names ignore case (files DOS creates
