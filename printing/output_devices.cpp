@@ -232,12 +232,13 @@ void output_byte(uint8_t character) {
   if (code == PUT_WRITTEN) return;
 
   // Then wait up to the device's time-out, and half a second more. A wait
-  // that would cross midnight ends at once.
+  // that would reach midnight ends at once: the time of day starts again
+  // from 0 there and would never pass a deadline of midnight or later.
   uint32_t now = 0;
   driver_clock(&now, nullptr);
   const auto wait = static_cast<uint16_t>(drv.device.time_out * 100u);
   uint32_t deadline = now + wait + 50;
-  if (deadline > HUNDREDTHS_PER_DAY) deadline = 0;
+  if (deadline >= HUNDREDTHS_PER_DAY) deadline = 0;
   while (code == PUT_BUSY && now < deadline) {
     driver_idle();
     driver_clock(&now, nullptr);
