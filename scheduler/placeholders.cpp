@@ -41,9 +41,6 @@ void run_placeholder_view(const char* name, SchedulerView next) {
 
 }  // namespace
 
-void install_memo_field() {}
-void init_memo_editor() {}
-
 void build_main_screen() {
   // The screen set up again, now with the configuration's colours.
   set_text_mode(0);

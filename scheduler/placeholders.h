@@ -8,9 +8,10 @@
 #include "platform/interrupts.h"
 #include "toolkit/key_codes.h"
 
-// Memo fields in forms and the memo pad editor.
-void install_memo_field();
-void init_memo_editor();
+// Memo fields and the memo pad editor are built: their headers, for the
+// callers of this file.
+#include "toolkit/memo_field.h"
+#include "toolkit/memo_pad_editor.h"
 // The task-switcher client, the critical-error handler and the help
 // launcher are built: their headers, for the callers of this file.
 #include "runtime/critical_error.h"
