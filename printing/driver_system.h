@@ -50,8 +50,10 @@ extern DriverKeyState driver_key;
 // 1 with the waiting key read and noted; 0 (character 0 noted) when none waits.
 int poll_driver_key();
 
-// DOS memory (INT 21h AH=48h, 49h) under the last-fit strategy: a segment,
-// or 0 when DOS refuses. paragraph_address gives the segment's first byte.
+// DOS memory (INT 21h AH=48h, 49h): a segment, or 0 when DOS refuses (as it
+// does from 65536 paragraphs up). paragraph_address gives the segment's
+// first byte. The stand-in DOS takes every block from the far heap, so the
+// last-fit strategy the driver would ask for makes no difference here.
 uint16_t alloc_paragraphs(uint32_t paragraphs);
 void free_paragraphs(uint16_t segment);
 uint8_t* paragraph_address(uint16_t segment);
