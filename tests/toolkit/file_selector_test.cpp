@@ -497,6 +497,8 @@ TEST_F(FileSelectorDialog, TabSkipsWhatTheFlagsShutOff) {
       // is what the next directory lists.)
       {0, headless::Script{}.keys("Shift-Tab Ctrl-End").text("*.txt").keys("Shift-Tab Enter Alt-O"),
        "D:\\WORK\\IN.TXT"},
+      // Back on the file list the entry left current is current again.
+      {FS_NO_PATTERN, headless::Script{}.keys("Down Tab Shift-Tab Enter"), "D:\\BETA.TXT"},
       // Letters that are shut off are refused; the list goes on.
       {FS_NO_DIRS | FS_NO_PATTERN, headless::Script{}.keys("d s Down Enter"), "D:\\BETA.TXT"},
   };
