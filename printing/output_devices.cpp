@@ -381,7 +381,7 @@ int16_t close_file_device(uint16_t) {
 
 int16_t open_spool_device(uint16_t) {
   outdev.buffer_count = 0;
-  copy_field_text(device_file_name(), outdev.spool_directory, 56, '\0');
+  copy_field_text(device_file_name(), outdev.spool_directory, SPOOL_DIRECTORY_SIZE, '\0');
   const int16_t handle = create_spool_file(outdev.spool_directory);
   if (handle < 0) return OPEN_FILE_OR_DEVICE;
   outdev.spool_handle = handle;
