@@ -17,6 +17,7 @@
 #include "runtime/kernel_services.h"
 #include "runtime/path_utils.h"
 #include "runtime/screen_setup.h"
+#include "scheduler/dates.h"
 #include "scheduler/scheduler_state.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/mouse.h"
@@ -189,36 +190,8 @@ const char* const RESOLUTION_CHOICES[] = {"Appointments only", "10 minutes", "15
 constexpr int RESOLUTION_CHOICE_COUNT = 6;
 const char* const TIME_FORMAT_CHOICES[] = {"Standard (am/pm)", "Military", nullptr};
 
-bool twelve_hour() { return sched_config.time_format != SCHEDULER_TIME_MILITARY; }
-
-// Minutes since midnight as the day list shows them: " 9:00a" in the
-// 12-hour format (hour 0 as 12), " 9:00 " in the 24-hour format.
-const char* format_minutes_text(int minutes) {
-  static char text[16];
-  int hour = minutes / 60, minute = minutes % 60;
-  if (twelve_hour()) {
-    char suffix = hour < 12 ? 'a' : 'p';
-    int shown = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
-    std::snprintf(text, sizeof text, "%2d:%02d%c", shown, minute, suffix);
-  } else {
-    std::snprintf(text, sizeof text, "%2d:%02d ", hour, minute);
-  }
-  return text;
-}
-
-int16_t parse_minutes_text(const char* text) {
-  std::size_t length = std::strlen(text);
-  long hour = std::atol(text);
-  long minute = length >= 3 ? std::atol(text + 3) : 0;
-  if (twelve_hour() && length > 5) {
-    if (text[5] == 'a' && hour == 12) return static_cast<int16_t>(minute);
-    if (text[5] == 'p' && hour < 12) hour += 12;
-  }
-  return static_cast<int16_t>(hour * 60 + minute);
-}
-
-void set_time_text(FormField& field, int minutes) {
-  std::snprintf(static_cast<char*>(field.value), SETTINGS_TIME_SIZE, "%.6s", format_minutes_text(minutes));
+void set_time_text(FormField& field, int16_t minutes) {
+  std::snprintf(static_cast<char*>(field.value), SETTINGS_TIME_SIZE, "%.6s", format_minutes(minutes));
 }
 
 }  // namespace
@@ -226,8 +199,8 @@ void set_time_text(FormField& field, int minutes) {
 KeyCode settings_time_hook(FormField* fields, int16_t index, const KeyCode*) {
   if (index != START_FIELD && index != END_FIELD) return 0;
   KeyCode key = edit_time_field(fields, index);
-  int start = parse_minutes_text(static_cast<const char*>(fields[START_FIELD].value));
-  int end = parse_minutes_text(static_cast<const char*>(fields[END_FIELD].value));
+  int16_t start = parse_minutes(static_cast<const char*>(fields[START_FIELD].value));
+  int16_t end = parse_minutes(static_cast<const char*>(fields[END_FIELD].value));
   if (end < start) {
     // The other end follows the one just edited.
     int16_t other = index == START_FIELD ? END_FIELD : START_FIELD;
@@ -245,8 +218,8 @@ void run_settings_dialog() {
   int16_t hint = show_field_hint();
 
   char start[SETTINGS_TIME_SIZE] = {}, end[SETTINGS_TIME_SIZE] = {};
-  std::snprintf(start, sizeof start, "%.6s", format_minutes_text(sched_config.display_start));
-  std::snprintf(end, sizeof end, "%.6s", format_minutes_text(sched_config.display_end));
+  std::snprintf(start, sizeof start, "%.6s", format_minutes(sched_config.display_start));
+  std::snprintf(end, sizeof end, "%.6s", format_minutes(sched_config.display_end));
   uint16_t resolution_index = 0;
   for (int i = 0; i < RESOLUTION_CHOICE_COUNT; ++i) {
     if (std::atol(RESOLUTION_CHOICES[i]) == sched_config.resolution) {
@@ -271,8 +244,8 @@ void run_settings_dialog() {
     int chosen = form[RESOLUTION_FIELD].width % RESOLUTION_CHOICE_COUNT;
     sched_config.resolution = static_cast<int16_t>(std::atol(RESOLUTION_CHOICES[chosen]));
     // The texts are in the time format they were edited in.
-    sched_config.display_start = parse_minutes_text(start);
-    sched_config.display_end = parse_minutes_text(end);
+    sched_config.display_start = parse_minutes(start);
+    sched_config.display_end = parse_minutes(end);
     sched_config.time_format = static_cast<int16_t>(form[TIME_FORMAT_FIELD].width % 2);
     save_scheduler_config();
     if (sched.view == VIEW_CALENDAR || sched.view == VIEW_MEMO_PAD || sched.view == VIEW_TODO) {
