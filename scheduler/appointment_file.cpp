@@ -17,6 +17,7 @@
 #include "runtime/kernel_services.h"
 #include "runtime/path_utils.h"
 #include "runtime/screen_setup.h"
+#include "scheduler/alarms.h"
 #include "scheduler/dates.h"
 #include "scheduler/note_files.h"
 #include "scheduler/scheduler_config.h"
@@ -29,10 +30,6 @@
 #include "toolkit/windows.h"
 
 namespace {
-
-void do_nothing() {}
-
-constexpr AppointmentFileHooks DEFAULT_HOOKS{&do_nothing};
 
 // The pieces the file is written and read in: header, each count, each table.
 struct Piece {
@@ -220,9 +217,6 @@ void delete_table_notes(const uint8_t* count_bytes, const uint8_t* table, int li
 
 }  // namespace
 
-AppointmentFileHooks appointment_file_hooks = DEFAULT_HOOKS;
-void reset_appointment_file_hooks() { appointment_file_hooks = DEFAULT_HOOKS; }
-
 // ---- The image ----
 
 uint32_t appointment_file_checksum(std::span<const uint8_t> image) {
@@ -352,7 +346,7 @@ int16_t open_appointment_file(const char* path) {
     push_key(KEY_REFRESH);
   }
   save_scheduler_config();
-  appointment_file_hooks.fill_alarm_table();
+  fill_alarm_table();
   return 1;
 }
 

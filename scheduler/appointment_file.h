@@ -59,14 +59,6 @@ void make_appointment_file_path(const char* base_name, char* out);
 // ".A" and the user number ("%02x"); out holds 8 bytes.
 void make_appointment_file_extension(char* out);
 
-// ---- What the file routines call outside this file ----
-struct AppointmentFileHooks {
-  // Rebuilds the kernel's alarm table from the appointments; default: nothing.
-  void (*fill_alarm_table)();
-};
-extern AppointmentFileHooks appointment_file_hooks;
-void reset_appointment_file_hooks();
-
 // ---- The file routines ----
 // Writes the tables when sched.dirty is set; on failure the file is deleted
 // and the error box tells so. dirty is 0 afterwards in both cases.

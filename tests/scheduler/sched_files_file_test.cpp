@@ -11,6 +11,7 @@
 #include "platform/interrupts.h"
 #include "platform/little_endian.h"
 #include "runtime/idle_hook.h"
+#include "scheduler/alarms.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/note_files.h"
 #include "sched_files_fixture.h"
@@ -85,6 +86,7 @@ TEST_F(SchedFilesDisk, FailedSaveDeletesTheFileAndSaysSo) {
 
 TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {
   add_appointment("Dentist", 5000, 4);
+  sched.appointments[0].alarm_type = ALARM_TYPE_SOUND;
   sched.memo_index[0] = MemoIndexEntry{86400, 2};
   sched.memo_count = 1;
   sched.todo_items[0].priority = PRIORITY_MEDIUM;
@@ -115,7 +117,10 @@ TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {
   const std::string settings = get("HOME/APPOINT.V0a");
   ASSERT_EQ(settings.size(), 936u);
   EXPECT_EQ(settings.substr(12 + SC_LAST_FILE, 17), std::string("D:\\HOME\\WORK.A0a", 17));
-  EXPECT_EQ(sched_files_calls.alarm_fills, 1);
+  // The kernel's alarm table is rebuilt: the one alarm, no fired entry.
+  EXPECT_EQ(alarm_table_[ALARM_TABLE_ENTRIES + AE_ALARM_TYPE], ALARM_TYPE_SOUND);
+  EXPECT_EQ(alarm_table_[ALARM_TABLE_ENTRIES + ALARM_ENTRY_SIZE], 0) << "nothing past it";
+  EXPECT_EQ(alarm_fired_index(), ALARM_NONE);
   EXPECT_FALSE(headless::screen_contains("Select Appointment File")) << "a path given: no file selector";
 }
 
@@ -199,7 +204,7 @@ TEST_F(SchedFilesDisk, FileSelectorListsThisUsersFiles) {
   EXPECT_STREQ(sched.file_path, "D:\\HOME\\OLD.A0a");
   EXPECT_STREQ(sched_config.last_file, "");
   EXPECT_FALSE(host_exists("HOME/APPOINT.V0a")) << "the settings are not saved";
-  EXPECT_EQ(sched_files_calls.alarm_fills, 0);
+  EXPECT_EQ(alarm_table_[0], 0xAA) << "the alarm table is left alone";
 
   // The file under the highlight (after "[New File]") is opened.
   begin(Script{}.keys("Down Enter"));

@@ -2,8 +2,7 @@
 // machine with a key script, a temporary host folder as drive D: whose HOME
 // folder is the kernel block's home directory, a user number, the
 // scheduler's tables allocated zero-filled as at start-up, the settings at
-// their defaults, and a stand-in for the alarm table's rebuild that counts
-// its calls.
+// their defaults, and a kernel alarm table full of AA bytes.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,6 +25,7 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "runtime/screen_setup.h"
+#include "scheduler/alarms.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/dates.h"
 #include "scheduler/scheduler_config.h"
@@ -34,12 +34,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
-
-// Calls of the routines the file routines call outside.
-struct SchedFilesCalls {
-  int alarm_fills = 0;
-};
-inline SchedFilesCalls sched_files_calls;
 
 class SchedFilesTest : public ::testing::Test {
  protected:
@@ -71,7 +65,6 @@ class SchedFilesTest : public ::testing::Test {
     reset_kernel_config_globals();
     reset_kernel_link();
     reset_scheduler_state();
-    reset_appointment_file_hooks();
     reset_scheduler_config();
     message_table = &scheduler_message_table;
     for (int i = 0; i < 8; ++i)
@@ -89,9 +82,8 @@ class SchedFilesTest : public ::testing::Test {
     sched.appointments = static_cast<Appointment*>(far_calloc(MAX_APPOINTMENTS, sizeof(Appointment)));
     sched.memo_index = static_cast<MemoIndexEntry*>(far_calloc(MAX_MEMOS, sizeof(MemoIndexEntry)));
     sched.todo_items = static_cast<TodoItem*>(far_calloc(MAX_TODO_ITEMS, sizeof(TodoItem)));
-
-    sched_files_calls = SchedFilesCalls{};
-    appointment_file_hooks.fill_alarm_table = [] { ++sched_files_calls.alarm_fills; };
+    alarm_table_.assign(ALARM_TABLE_SIZE, 0xAA);
+    kernel_link.alarm_table = alarm_table_.data();
   }
 
   static void release() {
@@ -144,4 +136,5 @@ class SchedFilesTest : public ::testing::Test {
 
   std::string root_;
   std::vector<uint8_t> block_;
+  std::vector<uint8_t> alarm_table_;  // the kernel's alarm table, filled with AA bytes
 };
