@@ -57,8 +57,8 @@ constexpr const char* NEW_FILE_FOOTER = "Press \x11\xc4\xd9 to accept, Esc to ca
 constexpr int16_t NEW_FILE_NAME_COLUMN = 18;
 constexpr int16_t NEW_FILE_EXTENSION_COLUMN = 26;
 
-// The file selector's whole-file attribute mask for the delete command's
-// search: normal, read-only, hidden, system and archive files.
+// The delete command's search finds files of any attribute: normal,
+// read-only, hidden, system and archive files.
 constexpr uint16_t ANY_FILE_ATTRIBUTES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
 
 unsigned user_number() { return kernel_link.block != nullptr ? kb_user_number(kernel_link.block) : 0; }
