@@ -103,7 +103,10 @@ KernelSettings& kernel_settings() {
   return kernel.settings;
 }
 
-void reset_kernel() { kernel = KernelStandIn{}; }
+void reset_kernel() {
+  kernel = KernelStandIn{};
+  reset_alarm_watch();
+}
 
 KernelReply kernel_call(uint16_t function, uint16_t argument, const char* text) {
   ensure_loaded();

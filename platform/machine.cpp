@@ -3,6 +3,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/kernel.h"
+#include "platform/printer_ports.h"
 #include "platform/program.h"
 
 namespace {
@@ -27,4 +28,5 @@ void reset_machine() {
   reset_dos_state();
   dos_reset_files();
   reset_kernel();
+  reset_printer_ports();
 }
