@@ -71,13 +71,12 @@ void take_editor_keys() {
 void give_back_editor_keys() {
   // Only the node this module pushed: an end key bound before stays bound.
   remove_node(&memo_exit_binding);
-  if (saved_f3_binding != nullptr) {
-    push_binding(&editor_keys, saved_f3_binding);
-    saved_f3_binding = nullptr;
-  }
-  if (saved_f4_binding != nullptr) {
-    push_binding(&editor_keys, saved_f4_binding);
-    saved_f4_binding = nullptr;
+  // A kept node goes back once: never twice into the list.
+  for (KeyBinding** kept : {&saved_f3_binding, &saved_f4_binding}) {
+    if (*kept == nullptr) continue;
+    remove_node(*kept);
+    push_binding(&editor_keys, *kept);
+    *kept = nullptr;
   }
 }
 
@@ -100,7 +99,11 @@ int16_t memo_window(FormField* fields, int16_t index) {
 }  // namespace
 
 void install_memo_field() {
+  // The widget's key list starts afresh, so no node is kept out of it.
   init_text_editor();
+  remove_node(&memo_exit_binding);
+  saved_f3_binding = nullptr;
+  saved_f4_binding = nullptr;
   form_options.memo_draw_hook = draw_memo_field;
   form_options.memo_edit_hook = memo_field_key;
   form_options.exit_hook = release_memo_fields;
