@@ -1,11 +1,14 @@
 // Stand-ins for routines that are not built yet (see placeholders.h). They
 // do the least that lets the scheduler start, move between its views and
 // end: the views show their name and wait for a key, any key moves on to
-// the next view, F9 gives control back as F9 does in every view, F10 quits.
+// the next view, F9 gives control back as F9 does in every view, F10 quits;
+// F3 .. F8 and Ctrl-U go to their views and the menu keys open the menu,
+// as in every view. The menu's dialogs show their name until a key.
 #include "scheduler/placeholders.h"
 
 #include "platform/clock.h"
 #include "runtime/idle_hook.h"
+#include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "runtime/screen_setup.h"
 #include "scheduler/scheduler_state.h"
@@ -18,14 +21,36 @@ namespace {
 
 constexpr int16_t MESSAGE_ROW = 12;
 
+// The view F3 .. F8 and Ctrl-U lead to, as in every view; -1 for other keys.
+SchedulerView view_of_key(KeyCode key) {
+  switch (key) {
+    case KEY_F3: return VIEW_CALENDAR;
+    case KEY_F4: return VIEW_DAY;
+    case KEY_F5: return VIEW_MEMO_PAD;
+    case KEY_F6: return VIEW_TODO;
+    case KEY_F7: return VIEW_WEEK;
+    case KEY_F8: return VIEW_MONTH;
+    case KEY_CTRL_U: return VIEW_USAGE_GRAPH;
+    default: return -1;
+  }
+}
+
+// The keys a view leaves to the menu: F2, Alt-Q, the Alt letters of the
+// bar and Ctrl-L.
+bool is_menu_key(KeyCode key) {
+  return key == KEY_F2 || key == KEY_ALT_Q || key == KEY_CTRL_L || find_bar_item_by_alt_key(main_menu_bar, key) != 0;
+}
+
 // One placeholder view: its name in the middle of the screen, then keys.
 void run_placeholder_view(const char* name, SchedulerView next) {
+  const SchedulerView self = sched.view;
   select_window(0);
   clear_span(MESSAGE_ROW, 0, 79);
   print_centred(MESSAGE_ROW, 0x0F, "%s", name);
   print_centred(MESSAGE_ROW + 2, 0x07, "%s", "Any key: next view   F9: return   F10: quit");
   for (;;) {
     KeyCode key = get_key();
+    if (key == KEY_REFRESH) continue;  // nothing shown that could change
     if (key == KEY_F10) {
       sched.view = VIEW_QUIT;
       return;
@@ -34,31 +59,31 @@ void run_placeholder_view(const char* name, SchedulerView next) {
       switch_task(&update_key_bar);
       continue;
     }
+    if (is_menu_key(key)) {
+      run_menu_command(key);
+      if (sched.view != self) return;
+      continue;
+    }
+    if (const SchedulerView view = view_of_key(key); view >= 0) {
+      if (view == self) continue;
+      sched.view = view;
+      return;
+    }
     sched.view = next;
     return;
   }
 }
 
-}  // namespace
-
-void build_main_screen() {
-  // The screen set up again, now with the configuration's colours.
-  set_text_mode(0);
-  select_window(0);
-  set_colours(0, 0x07, 0, 0, 0);
-  clear_window();
-  hide_cursor();
-  // The two line windows in their colour classes, and the clock: no date,
-  // the time on row 0 at column 71 in the screen's normal colour.
-  select_window(line_windows.top_line);
-  select_window(line_windows.bottom_line);
-  select_window(0);
-  install_idle_hook(-1, 0, 0, 71, tk.attr_normal, tk.attr_normal);
+// One placeholder dialog: its name in a box until a key.
+void run_placeholder_dialog(const char* name) {
+  push_window(static_cast<int16_t>(tk.current_window_id));
+  const int16_t handle = open_status_window(-1, -1, COLOUR_CLASS_DIALOG, name, nullptr);
+  get_key();
+  if (handle > 0) close_window(handle);
+  pop_window();
 }
 
-void draw_main_menu_bar() { print_centred(0, 0x70, "%s", " Chronel "); }
-void prepare_view() {}
-void update_key_bar() {}
+}  // namespace
 
 void run_calendar_view() { run_placeholder_view("Calendar", VIEW_DAY); }
 void run_day_view() { run_placeholder_view("Appointment Book", VIEW_MEMO_PAD); }
@@ -67,3 +92,13 @@ void run_todo_view() { run_placeholder_view("To-Do List", VIEW_WEEK); }
 void run_week_view() { run_placeholder_view("Week At A Glance", VIEW_MONTH); }
 void run_month_view() { run_placeholder_view("Month At A Glance", VIEW_USAGE_GRAPH); }
 void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR); }
+
+// Until the calendar view draws its big clock: the time text at the
+// clock's place on the top line.
+void draw_big_clock() { draw_time_text(); }
+
+void run_appointment_list() { run_placeholder_dialog("List of all appointments"); }
+void run_todo_list() { run_placeholder_dialog("List of all to-do items"); }
+void delete_old_entries() { run_placeholder_dialog("Delete old entries"); }
+void print_schedule() { run_placeholder_dialog("Print schedule"); }
+void run_printer_setup() { run_placeholder_dialog("Printer setup"); }

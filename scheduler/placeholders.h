@@ -22,18 +22,12 @@
 #include "scheduler/scheduler_config.h"
 // Dates are built: their header, for the callers of this file.
 #include "scheduler/dates.h"
-// Screen layout, menu and key bar.
-void build_main_screen();
-void draw_main_menu_bar();
-void prepare_view();
-void update_key_bar();
+// The screen layout, the menu and the key bar are built: their headers,
+// for the callers of this file.
+#include "scheduler/main_menu.h"
+#include "scheduler/main_screen.h"
 // The appointment file is built: its header, for the callers of this file.
 #include "scheduler/appointment_file.h"
-// The views: each returns when a key or command changed sched.view.
-void run_calendar_view();
-void run_day_view();
-void run_memo_pad();
-void run_todo_view();
-void run_week_view();
-void run_month_view();
-void run_usage_graph();
+// The views, the big clock and the menu's dialogs are declared in
+// scheduler/views.h; the stand-ins here provide them until each is built.
+#include "scheduler/views.h"
