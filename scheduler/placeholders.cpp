@@ -35,10 +35,12 @@ SchedulerView view_of_key(KeyCode key) {
   }
 }
 
-// The keys a view leaves to the menu: F2, Alt-Q, the Alt letters of the
-// bar and Ctrl-L.
+// The keys a view leaves to the menu: F2, Ctrl-L and the Alt letters.
 bool is_menu_key(KeyCode key) {
-  return key == KEY_F2 || key == KEY_ALT_Q || key == KEY_CTRL_L || find_bar_item_by_alt_key(main_menu_bar, key) != 0;
+  if (key == KEY_F2 || key == KEY_CTRL_L) return true;
+  for (KeyCode alt : menu_state.alt_letter_keys)
+    if (key == alt) return true;
+  return false;
 }
 
 // One placeholder view: its name in the middle of the screen, then keys.
