@@ -136,6 +136,19 @@ e2e_wait_exit() {
 # The process id of the pane's program.
 e2e_pid() { e2e_pane "$1" '#{pane_pid}'; }
 
+# The scheduler's first start: no appointment file yet, so the file selector
+# opens; "[New File]" and a name make one.
+#   e2e_new_appointment_file s DIARY
+e2e_new_appointment_file() {
+  local name=$1 file=$2
+  e2e_wait_for "$name" "Select Appointment File" || { e2e_fail "no file selector"; return 1; }
+  e2e_send "$name" Enter
+  e2e_wait_for "$name" "Enter filename" || { e2e_fail "no new-file dialog"; return 1; }
+  e2e_send_text "$name" "$file"
+  e2e_send "$name" Enter
+  e2e_wait_gone "$name" "Enter filename" || { e2e_fail "the new-file dialog stayed"; return 1; }
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   E2E_FAILURES=$((E2E_FAILURES + 1))

@@ -23,6 +23,7 @@ put_byte 10 0
 put_byte 11 0
 
 e2e_start s 80 25 -- env PVX_KERNEL_DIR="$kdir" PVX_START_TIME="2026-03-14 09:26:53" "$E2E_BUILD/pvx" scheduler
+e2e_new_appointment_file s DIARY
 e2e_wait_for s "09:26:5" || e2e_fail "no clock on the screen"
 
 # Row 0 from column 71 holds the time; it moves on once a second.

@@ -26,6 +26,7 @@ done
 # the top line yellow on red (the class given), the bottom line black on
 # cyan (the dark scheme).
 e2e_start s 80 25 -- env PVX_KERNEL_DIR="$kdir" PVX_START_TIME="2026-03-14 21:26:53" "$pvx" scheduler
+e2e_new_appointment_file s DIARY
 e2e_wait_for s "21:26:5" || e2e_fail "no 24-hour clock on the screen"
 row_sgr() { e2e_tmux capture-pane -e -p -t s | sed -n "$(($1 + 1))p"; }
 has_colours() {  # row, foreground and background as tmux names them

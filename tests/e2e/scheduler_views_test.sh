@@ -27,8 +27,9 @@ e2e_wait_for shell 'PROMPT$' || e2e_fail "no shell prompt"
 # scheduler under it.
 e2e_send_text shell "$pvx scheduler --dir $kdir"
 e2e_send shell Enter
+e2e_new_appointment_file shell DIARY
 e2e_wait_for shell "Calendar" || e2e_fail "the scheduler did not show its first view"
-e2e_wait_for shell "Chronel" || e2e_fail "no title line"
+e2e_wait_for shell "10Exit" || e2e_fail "no key bar"
 [ -f "$kdir/KERNEL.INI" ] && [ -f "$kdir/PVX.CFG" ] && [ -d "$kdir/HOME" ] ||
   e2e_fail "the kernel directory was not prepared"
 [ "$(e2e_pane shell '#{alternate_on}')" = 1 ] || e2e_fail "the alternate screen is not in use"
