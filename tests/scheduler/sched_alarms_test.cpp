@@ -490,7 +490,16 @@ TEST_F(SchedAlarmsNote, ClosingKeysKeepTheEditAndF9ReturnsToTheCaller) {
     EXPECT_EQ(read_note(), c.after);
     EXPECT_EQ(sched.appointments[0].note_number, 3);
     EXPECT_EQ(sched.dirty, 0);
-    EXPECT_EQ(screen_image(), before);
+    // The screen under the note comes back; after F9 the key bar on the
+    // last row is drawn again for the task returned to.
+    std::vector<uint8_t> now = screen_image();
+    if (c.returns != 0) {
+      const std::size_t bar = 2u * headless::screen_columns();
+      now.resize(now.size() - bar);
+      EXPECT_EQ(now, std::vector<uint8_t>(before.begin(), before.end() - static_cast<std::ptrdiff_t>(bar)));
+    } else {
+      EXPECT_EQ(now, before);
+    }
     EXPECT_EQ(idle.clock.clock_switch, 1);
     EXPECT_EQ(idle.key_queue[0], 0);  // the closing key was taken back out
     EXPECT_EQ(kernel_return_count(), c.returns);  // no calling task: F9 goes to the kernel
