@@ -1,16 +1,18 @@
-// Stand-ins for routines that are not built yet (see placeholders.h). They
+// Stand-ins for routines that are not built yet (declared in views.h). They
 // do the least that lets the scheduler start, move between its views and
 // end: the views show their name and wait for a key, any key moves on to
 // the next view, F9 gives control back as F9 does in every view, F10 quits;
 // F3 .. F8 and Ctrl-U go to their views and the menu keys open the menu,
 // as in every view. The menu's dialogs show their name until a key.
-#include "scheduler/placeholders.h"
+#include "scheduler/views.h"
 
 #include "platform/clock.h"
 #include "runtime/idle_hook.h"
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "runtime/screen_setup.h"
+#include "scheduler/main_menu.h"
+#include "scheduler/main_screen.h"
 #include "scheduler/scheduler_state.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"

@@ -4,14 +4,25 @@
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "runtime/common_boxes.h"
+#include "runtime/critical_error.h"
+#include "runtime/help_launcher.h"
+#include "runtime/idle_hook.h"
 #include "runtime/kernel_config.h"
 #include "runtime/path_utils.h"
 #include "runtime/screen_setup.h"
+#include "runtime/task_switcher_client.h"
 #include "scheduler/alarms.h"
-#include "scheduler/placeholders.h"
+#include "scheduler/appointment_file.h"
+#include "scheduler/dates.h"
+#include "scheduler/main_menu.h"
+#include "scheduler/main_screen.h"
+#include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
+#include "scheduler/views.h"
 #include "toolkit/form.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/memo_field.h"
+#include "toolkit/memo_pad_editor.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
@@ -41,13 +52,12 @@ void set_toolkit_options() {
   form_options.list_prompt = CHOICE_PROMPT;
 }
 
-// The task-switcher hook stub becomes the INT 2Fh handler, chained to the
-// vector found here.
+// The task-switcher client becomes the INT 2Fh handler, chained to the
+// vector found here; a query suspend saves the appointment file.
 void hook_task_switcher() {
-  sched.old_task_switch_vector = get_vector(INT_MULTIPLEX);
+  install_task_switcher_hook(&sched.old_task_switch_vector);
   sched.task_switch_hooked = true;
-  task_switch_chain_slot = sched.old_task_switch_vector;
-  set_vector(INT_MULTIPLEX, &handle_int2f);
+  switcher_client.save_data = &save_appointment_file;
 }
 
 template <typename T>
@@ -76,6 +86,8 @@ void start_up() {
   if (!read_kernel_config(nullptr)) exit_program(SCHEDULER_CONFIG_MESSAGE, EXIT_FATAL);
 
   sched.help_file = "chronel.hlp";
+  help_launcher.help_file = &sched.help_file;
+  help_launcher.help_topic = &sched.help_topic;
   set_hotkey(KEY_F1, &launch_help);
   make_home_path(sched.printer_db_path, "PRINTERS.DB");
   sched.print_width = 80;
