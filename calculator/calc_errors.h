@@ -1,0 +1,91 @@
+// Calculation errors: the pending-error word and its codes, report_error
+// (the " Error " box, X := 0, and a jump back to the recovery point in the
+// calculator's main loop) and the floating-point checks that stand in for
+// the maths-library hook and the floating-point trap.
+//
+// The jump back is a C++ exception of its own type, CalcErrorUnwind, caught
+// only at the recovery point (run_calculation). Division by zero, invalid
+// operations and overflow are detected from the IEEE exception flags right
+// after the operation that raised them; underflow and inexact results in
+// plain arithmetic pass silently, as with the masked hardware exceptions.
+#pragma once
+#include <cstdint>
+
+using CalcErrorCode = int16_t;
+// Maths library exception types.
+constexpr CalcErrorCode CALC_ERR_DOMAIN = 1;
+constexpr CalcErrorCode CALC_ERR_SINGULARITY = 2;
+constexpr CalcErrorCode CALC_ERR_OVERFLOW = 3;
+constexpr CalcErrorCode CALC_ERR_UNDERFLOW = 4;
+constexpr CalcErrorCode CALC_ERR_TOTAL_LOSS = 5;
+constexpr CalcErrorCode CALC_ERR_PARTIAL_LOSS = 6;
+// Run-time library error numbers.
+constexpr CalcErrorCode CALC_ERR_EDOM = 33;
+constexpr CalcErrorCode CALC_ERR_ERANGE = 34;
+// The calculator's own checks.
+constexpr CalcErrorCode CALC_ERR_DATA_POINTS = 102;
+constexpr CalcErrorCode CALC_ERR_NEGATIVE_FACTORIAL = 103;
+constexpr CalcErrorCode CALC_ERR_NONINTEGER_FACTORIAL = 104;
+constexpr CalcErrorCode CALC_ERR_CASH_FLOWS = 105;
+constexpr CalcErrorCode CALC_ERR_INVALID_DATE = 106;
+constexpr CalcErrorCode CALC_ERR_DAY_RANGE = 107;
+// Floating-point unit sub-codes.
+constexpr CalcErrorCode CALC_ERR_FPE_INVALID = 129;
+constexpr CalcErrorCode CALC_ERR_FPE_DENORMAL = 130;
+constexpr CalcErrorCode CALC_ERR_FPE_ZERODIVIDE = 131;
+constexpr CalcErrorCode CALC_ERR_FPE_OVERFLOW = 132;
+constexpr CalcErrorCode CALC_ERR_FPE_UNDERFLOW = 133;
+constexpr CalcErrorCode CALC_ERR_FPE_INEXACT = 134;
+
+// Thrown by report_error; carries the reported code.
+struct CalcErrorUnwind {
+  CalcErrorCode code;
+};
+
+// The message for a code ("Error code = %d" for codes without one of their
+// own), written into buffer (at least 84 bytes).
+const char* calc_error_message(CalcErrorCode code, char* buffer, int size);
+
+// Resets the floating-point state, shows the pending error's message in the
+// error box, sets X := 0 and unwinds to the recovery point. The pending
+// error stays set for the key loop to see.
+[[noreturn]] void report_error();
+
+// The maths-library hook (type is the exception type 1-6) and the
+// floating-point trap (sub-code 129-134): both set the pending error and
+// report it.
+[[noreturn]] void handle_math_error_calculator(int16_t exception_type);
+[[noreturn]] void handle_fpe_calculator(int16_t signal_number, int16_t sub_code);
+
+// The recovery point: runs body and returns 0, or 1 when report_error
+// abandoned it.
+template <typename F>
+int16_t run_calculation(F&& body) {
+  try {
+    body();
+    return 0;
+  } catch (const CalcErrorUnwind&) {
+    return 1;
+  }
+}
+
+// Floating-point checks. begin_fp_check clears the IEEE flags; the end
+// routines read them and trap: end_arith_check for plain arithmetic
+// (division by zero 131, invalid 129, overflow 132), end_math_check for a
+// maths-library call (singularity 2, domain 1, overflow 3, underflow 4).
+void begin_fp_check();
+void end_arith_check();
+void end_math_check(double result);
+
+// Plain arithmetic with the hardware traps.
+double calc_add(double a, double b);
+double calc_subtract(double a, double b);
+double calc_multiply(double a, double b);
+double calc_divide(double a, double b);
+
+// Maths-library calls with the library's error hook.
+double calc_math(double (*f)(double), double x);
+double calc_math2(double (*f)(double, double), double a, double b);
+
+// The error box, drawn only once the calculator screen is up.
+void show_error_box_calculator(const char* message);

@@ -1,0 +1,5 @@
+#include "calculator/calc_state.h"
+
+CalcState calc;
+
+void reset_calc_state() { calc = CalcState{}; }

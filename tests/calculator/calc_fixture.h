@@ -1,0 +1,71 @@
+// Calculator engine tests: the calculator's globals fresh for each test, the
+// RPN family active, a headless machine under the toolkit (for the refusal
+// beep), and a small key driver that handles keys as the RPN key loop does:
+// pending error cleared before the key, reported after it, and the error's
+// unwinding caught as at the recovery point.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "calculator/calc_errors.h"
+#include "calculator/calc_state.h"
+#include "calculator/entry_line.h"
+#include "calculator/rpn_stack.h"
+#include "calculator/sci_functions.h"
+#include "platform/headless.h"
+#include "toolkit/key_codes.h"
+#include "toolkit/toolkit_state.h"
+
+class CalcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::install(headless::Script{});
+    reset_toolkit_state();
+    reset_calc_state();
+    calc.calculator_type = CALC_TYPE_RPN;
+  }
+  void TearDown() override { headless::uninstall(); }
+
+  // One key through the loop's dispatch; 1 when an error was reported.
+  static int16_t key(KeyCode k) {
+    if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 32);
+    return run_calculation([k] {
+      calc.pending_error = 0;
+      bool programmer = calc.rpn_mode == RPN_MODE_PROGRAMMER;
+      if ((k >= '0' && k <= '9') || k == '.' || k == KEY_BACKSPACE || k == 'E' ||
+          (programmer && (k == 'A' || k == 'B' || k == 'D' || k == 'F')) ||
+          (k == 'C' && (programmer || calc.entry_active))) {
+        calc.stack.x = enter_digit(k);
+      } else if (k == '+') {
+        add_key();
+      } else if (k == '-') {
+        subtract_key();
+      } else if (k == '*') {
+        multiply_key();
+      } else if (k == '/') {
+        divide_key();
+      } else if (k == KEY_ENTER) {
+        enter_key();
+      } else if (k == 'C') {
+        calc.stack.x = -calc.stack.x;
+      } else {
+        scientific_key(k);
+      }
+      if (k != key_ctrl_f(1) && k != key_ctrl_f(2)) {
+        calc.arc = 0;
+        calc.hyp = 0;
+      }
+      if (calc.pending_error != 0) report_error();
+    });
+  }
+
+  // Each character one key; 'n' stands for Enter.
+  static int16_t type(std::string_view keys) {
+    int16_t errors = 0;
+    for (char c : keys) errors = static_cast<int16_t>(errors + key(c == 'n' ? KEY_ENTER : static_cast<KeyCode>(c)));
+    return errors;
+  }
+
+  static std::string error_text() { return calc.error_text.data(); }
+};
