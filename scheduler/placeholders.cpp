@@ -95,6 +95,9 @@ void run_week_view() { run_placeholder_view("Week At A Glance", VIEW_MONTH); }
 void run_month_view() { run_placeholder_view("Month At A Glance", VIEW_USAGE_GRAPH); }
 void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR); }
 
+// Until the calendar view draws its big clock: the time text at the
+// clock's place on the top line.
+void draw_big_clock() { draw_time_text(); }
 
 void run_appointment_list() { run_placeholder_dialog("List of all appointments"); }
 void delete_old_entries() { run_placeholder_dialog("Delete old entries"); }
