@@ -696,7 +696,7 @@ int16_t end_print_job() {
       page.state = DRIVER_BODY;
       eject_page();
       page.state = DRIVER_FINISHING;
-      page.y = page.layout.top_margin + page.layout.line_height;
+      page.y = page.model.y_origin;  // the next sheet's top of form: the sheet is fed out
       move_head_to_position();
       if (page.stage >= STAGE_JOB) flush_output_device();
     }

@@ -274,3 +274,92 @@ TEST_F(PrintLayoutPage, NulMovesTheHeadWithoutACharacter) {
   const std::string out = output();
   EXPECT_EQ(out.substr(0, 9), "\n\n\n\n     ");
 }
+
+TEST_F(PrintLayoutPage, MatchingFormLengthFeedsPagesWithFormFeeds) {
+  printer_layout.form_length = SP_11_INCH;
+  open_page();
+  run_job([&] {
+    print_string("one");
+    eject_page();
+    print_string("two");
+    end_print_job();
+  });
+  const std::string out = output();
+  const size_t one = out.find("one");
+  const size_t two = out.find("two");
+  ASSERT_NE(two, std::string::npos);
+  const std::string between = out.substr(one + 3, two - one - 3);
+  EXPECT_EQ(count_of(between, '\f'), 1u) << between;
+  EXPECT_EQ(count_of(between, '\n'), 4u) << between;  // down to the first line again
+  EXPECT_EQ(count_of(out.substr(two), '\f'), 1u);     // the last sheet is fed out
+}
+
+TEST_F(PrintLayoutPage, SelectFileIsCopiedAtJobStart) {
+  put("SELECT.BIN", "\x1b" "E");
+  printer_layout.select_file = "D:\\SELECT.BIN";
+  printer_layout.init_sequence = 2;
+  printer_layout.second_init_sequence = 3;
+  open_page();
+  run_job([&] {
+    print_char('A');
+    end_print_job();
+  });
+  EXPECT_EQ(output().rfind("<2:1>\x1b" "E<3:1>", 0), 0u);
+}
+
+TEST_F(PrintLayoutPage, MissingSelectFileIsFatalAndTheJobCanStillBeEnded) {
+  printer_layout.select_file = "D:\\NOSEL.BIN";
+  open_page();
+  const uint16_t unwound = run_job([&] {
+    print_char('A');
+    ADD_FAILURE() << "the job went on";
+  });
+  EXPECT_NE(unwound, 0);
+  ASSERT_FALSE(hooks_seen.shown.empty());
+  EXPECT_EQ(hooks_seen.shown.back().text, "Unable to load Select File D:\\NOSEL.BIN");
+  abort_print_job(0);
+  EXPECT_EQ(end_print_job(), 0);
+  EXPECT_EQ(page.state, DRIVER_CLOSED);
+  EXPECT_FALSE(outdev.device_open);
+}
+
+TEST_F(PrintLayoutPage, PoppedLayoutBringsBackTheMargins) {
+  open_page();
+  ASSERT_EQ(push_layout(), 0);
+  page.layout.left_margin = 0;
+  page.layout.tab_width = 1234;
+  page.layout.reserved[41] = 7;
+  ASSERT_EQ(pop_layout(), 0);
+  EXPECT_EQ(page.layout.left_margin, SP_HALF_INCH);
+  EXPECT_EQ(page.layout.tab_width, SP_0_8_INCH);
+  EXPECT_EQ(page.layout.reserved[41], 0);
+  // Nothing pushed: the layout is reset from the device.
+  page.layout.left_margin = 0;
+  EXPECT_EQ(pop_layout(), LAYOUT_NO_PUSHED);
+  EXPECT_EQ(page.layout.left_margin, SP_HALF_INCH);
+}
+
+TEST(PrintLayoutImage, LayoutImageIsSeventyBytesFieldByField) {
+  LayoutState l;
+  l.top_margin = 0x01020304;
+  l.line_height = -2;
+  l.reserved[0] = 0xAA;
+  l.tab_width = 0x0A0B0C0D;
+  l.spare = {0x1122, 0x3344};
+  uint8_t image[LAYOUT_BLOCK_SIZE] = {};
+  pack_layout(l, image);
+  EXPECT_EQ(image[0], 0x04);
+  EXPECT_EQ(image[3], 0x01);
+  EXPECT_EQ(image[16], 0xFE);
+  EXPECT_EQ(image[19], 0xFF);
+  EXPECT_EQ(image[20], 0xAA);
+  EXPECT_EQ(image[62], 0x0D);
+  EXPECT_EQ(image[66], 0x22);
+  EXPECT_EQ(image[69], 0x33);
+  LayoutState back;
+  unpack_layout(image, back);
+  EXPECT_EQ(back.top_margin, l.top_margin);
+  EXPECT_EQ(back.line_height, -2);
+  EXPECT_EQ(back.tab_width, l.tab_width);
+  EXPECT_EQ(back.spare[1], 0x3344);
+}
