@@ -1,5 +1,5 @@
 // Path helpers of the file selector: typed names made absolute, directory
-// search steps, the drive list, file specifications and the record sort.
+// search steps, the drive list, filespecs and the record sort.
 #include "toolkit/file_paths.h"
 
 #include <algorithm>
@@ -179,7 +179,7 @@ char get_current_drive() { return static_cast<char>('A' + dos_get_current_drive(
 
 int16_t get_current_drive_number() { return dos_get_current_drive(); }
 
-// ---------------------------------------------------------------- file specifications
+// ---------------------------------------------------------------- filespecs
 
 namespace {
 

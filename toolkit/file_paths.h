@@ -1,4 +1,4 @@
-// Path helpers of the file selector: taking a file specification apart,
+// Path helpers of the file selector: taking a filespec apart,
 // building a clean absolute path from a typed name, one step of a directory
 // search, the list of drives, the current drive and a general record sort.
 #pragma once
@@ -57,7 +57,7 @@ DriveList* list_drives(int16_t plain);
 char get_current_drive();              // 'A' for the first drive
 int16_t get_current_drive_number();    // 0 for A
 
-// ---- File specifications ----
+// ---- Filespecs ----
 
 // Buffer sizes of parse_filespec's parts.
 constexpr int FILESPEC_DRIVE_SIZE = 3;   // "C:"
@@ -66,7 +66,7 @@ constexpr int FILESPEC_NAME_SIZE = 9;    // up to 8 characters, "*" when empty
 constexpr int FILESPEC_EXT_SIZE = 5;     // ".TXT", ".*" by default
 constexpr int FILESPEC_MAX = FILESPEC_DRIVE_SIZE + FILESPEC_DIR_SIZE + FILESPEC_NAME_SIZE + FILESPEC_EXT_SIZE;
 
-// Completes a file specification ("*.*" when null), upper-cased: drive
+// Completes a filespec ("*.*" when null), upper-cased: drive
 // ("X:", the current one unless given), directory from the root with a
 // closing '\' (relative ones from the drive's current directory; a
 // directory part of exactly ".." goes up one level), name (cut to 8, "*"

@@ -238,7 +238,7 @@ struct Selector {
     drives = nullptr;
   }
 
-  // The specification from its parts, shown in the pattern field so that a
+  // The filespec from its parts, shown in the pattern field so that a
   // long one shows its end.
   void show_pattern() {
     copy_text(spec, SELECTOR_SPEC_SIZE, drive);

@@ -21,7 +21,7 @@ constexpr FileSelectFlags FS_PROGRAMS = 0x0200;     // files *.bat, *.com, *.exe
 constexpr int SELECTOR_MAX_DIRS = 50;
 constexpr int SELECTOR_MAX_FILES = 200;
 
-// Room select_file needs in the caller's specification buffer.
+// Room select_file needs in the caller's filespec buffer.
 constexpr int SELECTOR_SPEC_SIZE = 80;
 
 // The entry that asks for a new file; a chosen one comes back as the first

@@ -1,4 +1,4 @@
-// The path helpers (sort, file specifications, directory search steps, the
+// The path helpers (sort, filespecs, directory search steps, the
 // drive list) and the file selector dialog, on the headless machine with a
 // temporary directory mapped as drive D:.
 #include <gtest/gtest.h>
