@@ -9,6 +9,9 @@
 
 #include "platform/clock.h"
 #include "runtime/common_boxes.h"
+#include "runtime/field_checks.h"
+#include "runtime/hint_lines.h"
+#include "runtime/screen_setup.h"
 #include "runtime/idle_hook.h"
 #include "runtime/kernel_services.h"
 #include "runtime/scroll_bars.h"
@@ -22,6 +25,7 @@
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
 #include "scheduler/views.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
@@ -270,6 +274,69 @@ int16_t delete_appointment(const DaySlot* slot) {
   if (ask_yes_no(-1, -1, DELETE_APPOINTMENT_TITLE, question, 0) != 'Y') return 0;
   remove_appointment(slot->appointment);
   return 1;
+}
+
+// ---- Options / Delete old entries ------------------------------------------------------
+
+namespace {
+
+KeyCode cutoff_date_hook(FormField* fields, int16_t index, const KeyCode*) {
+  return fields[index].type == FT_DATE_TEXT ? edit_date_field(fields, index) : 0;
+}
+
+}  // namespace
+
+void delete_old_entries() {
+  if (sched.appointment_count == 0) {
+    show_error_box("No appointments in current scheduler file to delete!");
+    return;
+  }
+  char date[40];
+  std::snprintf(date, sizeof date, "%02d/%02d/%4d", sched.current_month, sched.current_day, sched.current_year);
+  // The text lines carry their length as width, which sizes the pop-up.
+  const char* const line_1 = "Please select the cutoff date for deleting old entries. All";
+  const char* const line_2 = "entries which stop  before or on this date will be deleted.";
+  FormField form[] = {
+      {2, 2, FT_TEXT, static_cast<uint16_t>(std::strlen(line_1)), line_1, nullptr},
+      {3, 2, FT_TEXT, static_cast<uint16_t>(std::strlen(line_2)), line_2, nullptr},
+      {5, 23, FT_DATE_TEXT, DATE_TEXT_LENGTH, "Enter month/day/year", date},
+      {},
+  };
+  const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
+  push_zones();
+  push_window(static_cast<int16_t>(tk.current_window_id));
+  const int16_t hint = show_field_hint();
+  set_hotkey(KEY_ENTER, remap_accept_cancel_key);
+  set_hotkey(KEY_ESC, remap_accept_cancel_key);
+  const int16_t result = run_form_popup(-1, -1, form, exit_keys, &cutoff_date_hook, nullptr, &redraw_text_field,
+                                        nullptr, " Delete Old Entries ");
+  if (hint > 0) close_window(hint);
+  set_hotkey(KEY_ENTER, nullptr);
+  set_hotkey(KEY_ESC, nullptr);
+  pop_window();
+  pop_zones();
+  if (result != 1) return;
+  if (check_date_text(date) == 0) {
+    show_error_box("Invalid date!");
+    return;
+  }
+  char question[128];
+  std::snprintf(question, sizeof question, "Do you wish to delete all appointments which end before/on %s?", date);
+  if (ask_yes_no(-1, -1, " Delete Old Entries ", question, 0) != 'Y') return;
+
+  const int16_t box = show_message_titled(-1, -1, "Deleting old appointments.... please wait!!!", " Delete Old Entries ");
+  const uint32_t cutoff = parse_date_time(date, "23:59");
+  bool removed = false;
+  for (int16_t i = 0; i < sched.appointment_count;) {
+    if (sched.appointments[i].stop <= cutoff) {
+      remove_appointment(i);
+      removed = true;
+    } else {
+      ++i;
+    }
+  }
+  if (box > 0) close_text_box(box);
+  if (removed) push_key(KEY_REFRESH);
 }
 
 // ---- The view -----------------------------------------------------------------------------

@@ -99,6 +99,5 @@ void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR)
 // clock's place on the top line.
 void draw_big_clock() { draw_time_text(); }
 
-void delete_old_entries() { run_placeholder_dialog("Delete old entries"); }
 void print_schedule() { run_placeholder_dialog("Print schedule"); }
 void run_printer_setup() { run_placeholder_dialog("Printer setup"); }
