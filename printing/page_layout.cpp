@@ -533,10 +533,14 @@ ScaledPoint print_char(uint8_t c) {
       page.y += offset;
       move_head_to_position();
       page.state = saved_state;
-      page.start_x = page.x;
-      page.start_y = page.y;
       page.y -= offset;
     }
+  }
+  // Every character's own start is remembered (not only where the head had
+  // to move), so that an overprint lands on the character just printed.
+  if (!measuring) {
+    page.start_x = page.x;
+    page.start_y = page.y + fonts.font.fine.baseline_offset;
   }
   const ScaledPoint physical = saturate(static_cast<int64_t>(feature_hooks.width_units ? feature_hooks.width_units(c)
                                                                                        : char_width_units(c)) *

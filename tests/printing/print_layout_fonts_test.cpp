@@ -245,3 +245,82 @@ TEST_F(PrintLayoutFonts, DownloadFontWithoutItsFileIsNotUsable) {
   EXPECT_EQ(match_font(0, 2, 0, 10, 0, 0, 0), 7);
   EXPECT_EQ(fonts.font.entry.font_id, 2);
 }
+
+TEST_F(PrintLayoutFonts, CompositeCharacterOverprintsAtItsOffsetAndTheLineGoesOn) {
+  reset_fonts();
+  install_symbol_sets();
+  printer_fonts = {make_font(1, 0, 0, 10)};
+  printer_fonts[0].has_composites = true;
+  printer_fonts[0].composites[0] = CompositeEntry{'e', '\'', 0, 0};
+  ASSERT_EQ(match_font(0, 2, 0, 10, 0, 0, 0), 0);
+  run_job([&] {
+    print_string("xe");
+    const ScaledPoint after = page.x;
+    EXPECT_EQ(page.state, DRIVER_BODY);
+    print_string("z");
+    EXPECT_EQ(page.x, after + DEFAULT_PITCH);
+    end_print_job();
+  });
+  const std::string out = output();
+  // The accent goes back over the e (a return and blanks), then the head
+  // moves on to where z belongs.
+  const size_t e = out.find('e');
+  const size_t accent = out.find('\'');
+  const size_t z = out.find('z');
+  ASSERT_NE(accent, std::string::npos) << out;
+  EXPECT_LT(e, accent);
+  EXPECT_LT(accent, z);
+  EXPECT_EQ(out.substr(e + 1, 7), "\r      ");
+}
+
+TEST_F(PrintLayoutFonts, ScalableDesignValuesRoundByTheRecordsMode) {
+  ScalableRecord r;
+  r.multiplier = 3;
+  r.divisor = 4;
+  struct Case {
+    uint16_t rounding;
+    int32_t value;
+    int32_t expected;
+  } cases[] = {
+      // 2 x 3 x 1 / 4 = 1.5; 1 x 3 / 4 = 0.75; -2 x 3 / 4 = -1.5
+      {0, 2, 2}, {1, 2, 1}, {2, 2, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {0, -2, -2},
+  };
+  for (const Case& c : cases) {
+    r.rounding = c.rounding;
+    EXPECT_EQ(scale_design_value(c.value, r, 1), c.expected) << c.rounding << " " << c.value;
+  }
+  r.rounding = 0;
+  r.divisor = 0;
+  EXPECT_EQ(scale_design_value(5, r, 1), 0);
+  // The 48-bit intermediate: 60000 x 65535 x 60000 does not wrap.
+  r.multiplier = 65535;
+  r.divisor = 3600000000u;
+  EXPECT_EQ(scale_design_value(60000, r, 60000), 65535);
+}
+
+TEST_F(PrintLayoutFonts, ScalableFontTakesTheRequestedSize) {
+  reset_fonts();
+  install_scalable_fonts();
+  FontDefinition f = make_font(1, 0, 0, 0);
+  f.entry.flags = FONT_SCALABLE;
+  f.has_scalable = true;
+  f.scalable.multiplier = 1;
+  f.scalable.divisor = 1;
+  f.scalable.smallest = 4 * 65536;
+  f.scalable.largest = 72 * 65536;
+  f.scalable.size_step = 65536 / 4;  // quarter points
+  f.scalable.design_unit = 65536 / 100;
+  f.scalable.ascent = 2;
+  f.scalable.fixed_width = 1;
+  f.scalable.line_gap = 20;
+  for (uint16_t& w : f.scalable.widths) w = 1;
+  printer_fonts = {f};
+  EXPECT_EQ(match_font(0, 2, 0, 12, 0, 0, 0), 0);
+  EXPECT_EQ(fonts.font.entry.point_size, 12);
+  // 12 pt with a 20% line gap is 14.4 pt, rounded to quarter points 14.5: 58 steps.
+  EXPECT_EQ(fonts.font.select_parameter, 58);
+  EXPECT_EQ(fonts.font.metrics.pitch, 65536 / 100);  // a width table: the design unit
+  EXPECT_EQ(fonts.font.metrics.ascent, (65536 / 100) * 116);
+  EXPECT_EQ(fonts.font.widths['A'], 58);
+  EXPECT_EQ(fonts.point_size, 12 * 65536);
+}
