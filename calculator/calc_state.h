@@ -72,6 +72,8 @@ struct CalcState {
   int16_t interest_mode = 1;
   int16_t date_order = 0;     // 1 day-month-year, 0 month-day-year
 
+  const char* help_topic = nullptr;  // the topic F1 shows
+
   int16_t pending_error = 0;  // a CalcErrorCode waiting to be reported, 0 none
   std::array<char, 84> error_text{};  // the message of the last reported error
 

@@ -1,0 +1,22 @@
+// The register commands' dialogs: choosing a register set and a register
+// with an optional operator for store and recall, clearing a register set
+// chosen from a menu, and choosing the set the register panel shows.
+#pragma once
+#include <cstdint>
+
+// A centred pop-up pick menu over a null-ended item list: the 1-based
+// choice, 0 for Esc. The calculator's pick menu installs itself here; the
+// default runs a centred list box.
+using CalcPickMenu = int16_t (*)(const char* title, const char* const* items, int16_t default_item);
+extern CalcPickMenu calc_pick_menu;
+
+// Asks for a register: RPN calculators first choose the set (the tape
+// calculator always uses the user registers), then a box takes an optional
+// operator and the register digit. 1 with index and op (0 or + - * /), 0
+// when cancelled.
+int16_t ask_register(const char* prompt, const char* title, int16_t* index, int16_t* op);
+
+void store_register();     // Shift-F1
+void recall_register();    // Shift-F2
+void clear_registers(int16_t letter);   // Shift-F10 with 0; 'A' from the menu
+void choose_shown_registers();          // Shift-F8
