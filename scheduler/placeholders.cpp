@@ -91,9 +91,6 @@ void run_placeholder_dialog(const char* name) {
 
 void run_calendar_view() { run_placeholder_view("Calendar", VIEW_DAY); }
 void run_memo_pad() { run_placeholder_view("Memo Pad", VIEW_TODO); }
-void run_week_view() { run_placeholder_view("Week At A Glance", VIEW_MONTH); }
-void run_month_view() { run_placeholder_view("Month At A Glance", VIEW_USAGE_GRAPH); }
-void run_usage_graph() { run_placeholder_view("Time Usage Graph", VIEW_CALENDAR); }
 
 // Until the calendar view draws its big clock: the time text at the
 // clock's place on the top line.
