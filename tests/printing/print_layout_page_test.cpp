@@ -363,3 +363,39 @@ TEST(PrintLayoutImage, LayoutImageIsSeventyBytesFieldByField) {
   EXPECT_EQ(back.tab_width, l.tab_width);
   EXPECT_EQ(back.spare[1], 0x3344);
 }
+
+TEST_F(PrintLayoutPage, AbortSendsNulsAndEndsTheJob) {
+  open_page();
+  run_job([&] { print_char('A'); });
+  abort_print_job(0);
+  EXPECT_EQ(page.state, DRIVER_CLOSED);
+  EXPECT_FALSE(outdev.device_open);
+  const std::string out = output();
+  const size_t a = out.find('A');
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_EQ(out.substr(a + 1, 20), std::string(20, '\0'));
+}
+
+TEST_F(PrintLayoutPage, PositionBelowThePageStartsTheNextPageAtTheSameHeight) {
+  open_page();
+  set_footer_hook(footer_routine);
+  run_job([&] {
+    print_char('A');
+    page.y = SP_11_INCH + SP_HALF_INCH * 3;
+    print_char('\r');  // any character enters the body again
+    EXPECT_EQ(region_log.footer_states.size(), 1u);
+    EXPECT_EQ(page.y, SP_HALF_INCH * 3);
+    end_print_job();
+  });
+}
+
+TEST_F(PrintLayoutPage, SpaceLeftInTheHeaderEndsAtTheTopMargin) {
+  open_page();
+  static ScaledPoint header_room = 0;
+  set_header_hook([] { header_room = get_space_left(); });
+  run_job([&] {
+    print_char('A');
+    end_print_job();
+  });
+  EXPECT_EQ(header_room, SP_HALF_INCH - SP_HALF_INCH / 2 - DEFAULT_DESCENT);
+}
