@@ -44,7 +44,7 @@ std::array<SavedLayout, LAYOUT_LEVELS>& levels() {
 }
 
 void run_region_routine(PageRoutine routine, uint16_t region_state, ScaledPoint region_y) {
-  if (!routine) return;
+  if (!routine || routine == hook_nothing) return;  // no routine: the runner does nothing
   push_layout();
   const ScaledPoint saved_x = page.x;
   const ScaledPoint saved_y = page.y;
@@ -707,6 +707,7 @@ int16_t end_print_job() {
     if (page.state > DRIVER_CONFIGURED) page.state = DRIVER_FINISHING;
     run_end_chain();
   }
+  if (feature_hooks.close_database) feature_hooks.close_database();
   free_layout_levels();
   reset_fonts_for_job_end();
   page.header_pending = page.page_start_pending = page.job_start_pending = false;

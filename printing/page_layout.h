@@ -163,6 +163,8 @@ struct FeatureHooks {
   // Sends a control sequence of the printer database with its parameter.
   // Default: nothing (a database's sequences join here).
   void (*send_sequence)(uint16_t sequence_id, uint16_t parameter) = nullptr;
+  // Closes the printer database at the end of a job. Default: nothing.
+  void (*close_database)() = nullptr;
 };
 extern FeatureHooks feature_hooks;
 
