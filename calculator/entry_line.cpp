@@ -8,6 +8,12 @@
 
 #include "calculator/calc_errors.h"
 #include "calculator/rpn_stack.h"
+#include "runtime/common_boxes.h"
+#include "runtime/hint_lines.h"
+#include "runtime/screen_setup.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/form.h"
+#include "toolkit/keyboard.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 
@@ -276,6 +282,25 @@ void apply_display_format(int16_t format, int16_t digits) {
   show_stack_panel();
   show_register_panel();
   show_x();
+}
+
+void set_display_format() {
+  static const char* const FORMAT_CHOICES[] = {"Fixed", "Scientific", nullptr};
+  calc.help_topic = "Number Display mode - [Shift][F7]";
+  set_hotkey(KEY_ESC, remap_accept_cancel_key);
+  int16_t hint = show_field_hint();
+  int16_t digits = calc.digits;
+  FormField form[] = {
+      {2, 20, FT_CHOICE, static_cast<uint16_t>(calc.display_format == 'F' ? 0 : 1), "Display format",
+       const_cast<const char**>(FORMAT_CHOICES)},
+      {4, 20, FT_SHORT, 1, "# of digits", &digits},
+      {},
+  };
+  const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
+  int16_t result = run_form_popup(-1, -1, form, exit_keys, nullptr, nullptr, nullptr, nullptr, " Set Display Format ");
+  if (hint > 0) close_window(hint);
+  set_hotkey(KEY_ESC, nullptr);
+  if (result == 1) apply_display_format(form[0].width % 2 == 0 ? 'F' : 'S', digits);
 }
 
 const char* status_line_text(char* buffer, int size) {

@@ -24,6 +24,9 @@ const char* format_number(double value);
 // Rebuilds calc.format_text from the display format and digits.
 void build_format_text();
 
+// The Shift-F7 dialog: "Fixed" or "Scientific" and the number of digits;
+// F9 applies them, F10 or Esc changes nothing.
+void set_display_format();
 // Applies the result of the display-format dialog: format 'F' or 'S' and
 // digits 0-9.
 void apply_display_format(int16_t format, int16_t digits);
