@@ -46,10 +46,78 @@ struct DeviceRecord {
   uint16_t font_class2 = 0;
 };
 
+// What a printer model can do (182 bytes in the printer database; lengths
+// in scaled points, sequence ids are string ids of pool 1).
+struct PrinterRecord {
+  uint16_t init_sequence_id = 0;
+  uint16_t reset_sequence_id = 0;
+  ScaledPoint origin_x_mode3 = 0;
+  ScaledPoint printable_left_mode3 = 0;
+  ScaledPoint printable_width = 0;
+  ScaledPoint origin_y_mode5 = 0;
+  ScaledPoint printable_top = 0;
+  ScaledPoint printable_length = 0;
+  ScaledPoint form_length = 0;
+  // Default horizontal motion record (12 bytes).
+  uint16_t h_mode = 0;
+  uint16_t h_step_sequence_id = 0;
+  ScaledPoint h_unit = 0;
+  uint16_t h_count = 0;
+  uint16_t h_return_sequence_id = 0;
+  // Default vertical motion record (22 bytes).
+  uint16_t v_mode = 0;
+  uint16_t v_feed_sequence_id = 0;
+  ScaledPoint v_unit = 0;
+  uint16_t v_count = 0;
+  uint16_t v_reverse_sequence_id = 0;
+  ScaledPoint v_reverse_unit = 0;
+  uint16_t v_reverse_count = 0;
+  ScaledPoint v_largest_reverse_step = 0;
+  uint16_t fine_mode = 0;
+  uint16_t fine_sequence_id = 0;
+  ScaledPoint fine_unit = 0;
+  uint16_t fine_largest_count = 0;
+  uint16_t vertical_alignment = 0;
+  ScaledPoint paper_width = 0;
+  uint16_t horizontal_alignment = 0;
+  uint16_t paper_mode = 0;
+  uint16_t bin_sequence_ids[5] = {};
+  uint16_t copies_sequence_id = 0;
+  uint16_t mode_sequences[16] = {};
+  uint16_t page_length_sequence_id = 0;
+  ScaledPoint page_length_unit = 0;
+  uint16_t page_length_largest_count = 0;
+  uint16_t select_file_id = 0;
+  uint16_t second_init_sequence_id = 0;
+  uint16_t composite_sequence_id = 0;
+  uint16_t composite_list_id = 0;
+  uint16_t duplex_on_sequence_id = 0;
+  uint16_t duplex_off_sequence_id = 0;
+  uint16_t odd_vertical_alignment = 0;
+  uint16_t odd_horizontal_alignment = 0;
+  uint16_t even_vertical_alignment = 0;
+  uint16_t even_horizontal_alignment = 0;
+};
+
+// Selection flags of the driver.
+constexpr uint16_t SELECT_DATABASE = 1;  // the printer database is open
+constexpr uint16_t SELECT_ENTRY = 2;     // a device entry is selected
+constexpr uint16_t SELECT_MODEL = 4;     // a printer model is selected
+
+constexpr int DEVICE_NAME_SIZE = 20;  // names of device entries, makers and models
+constexpr int SELECT_PATH_SIZE = 80;
+
 struct PrintDriver {
   int16_t last_error = 0;                  // the last driver error
   DeviceRecord device;                     // the current device
   const char* device_file_name = nullptr;  // its file name text (types 2 and 3), else null
+  uint16_t selection_flags = 0;
+  char device_name[DEVICE_NAME_SIZE + 1] = {};
+  char manufacturer_name[DEVICE_NAME_SIZE + 1] = {};
+  char model_name[DEVICE_NAME_SIZE + 1] = {};
+  PrinterRecord printer;                   // the current printer model
+  char select_path[SELECT_PATH_SIZE] = {}; // where the model's select file was found
+  int16_t (*model_hook)() = nullptr;       // after a model is loaded; null = hook_ok
 };
 extern PrintDriver drv;
 
