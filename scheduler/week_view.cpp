@@ -116,7 +116,7 @@ void open_week_view() {
   for (int16_t column : {26, 50})
     draw_vline(static_cast<int16_t>(top + 5), static_cast<int16_t>(left + column), static_cast<int16_t>(height - 7), 1,
                normal, 1);
-  draw_hline(static_cast<int16_t>(top + weekend), static_cast<int16_t>(left + 51), 23, 1, normal, 1);
+  draw_hline(static_cast<int16_t>(top + weekend), static_cast<int16_t>(left + 50), 24, 1, normal, 1);
 
   struct Box {
     int16_t top, left, bottom, right;

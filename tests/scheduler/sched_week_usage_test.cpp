@@ -130,6 +130,20 @@ TEST_F(SchedWeekUsageView, MovingPastTheShownDaysRedrawsFromTheNewDate) {
   }
 }
 
+TEST_F(SchedWeekUsageView, TallScreensShowADayEveryTwoRows) {
+  write_settings(1);
+  run_view(usage_setup({1, 5, 2026}), headless::Script{});
+  ASSERT_GT(headless::screen_rows(), 25);
+  // Pop-up rows 2 to the last row - 2: day rows 5 to its height - 4.
+  const int height = headless::screen_rows() - 1 - 2 - 2 + 1;
+  const std::vector<std::string> shown = labels();
+  EXPECT_EQ(static_cast<int>(shown.size()), (height - 4 - 5) / 2 + 1);
+  EXPECT_EQ(shown.front(), "Mon Jan  5");
+  EXPECT_EQ(shown.back(), "Fri Jan 23");
+  // The legend sits two rows above the pop-up's bottom.
+  EXPECT_NE(text(2 + height - 2).find("Conflicting appointments"), std::string::npos);
+}
+
 TEST_F(SchedWeekUsageView, ClickOnADayRowMakesItTheCurrentDate) {
   run_view(usage_setup({1, 5, 2026}), headless::Script{}.click(13, 30));
   EXPECT_EQ(current(), (SchedWeekDate{1, 8, 2026}));

@@ -63,6 +63,21 @@ TEST_F(SchedWeekView, EachDayBoxListsTheAppointmentsOccurringThatDayInTimeOrder)
   EXPECT_EQ(day_lines(5), (Lines{"Midnight run", "Not begun"}));
   EXPECT_EQ(day_lines(6), (Lines{"Not begun", "Brunch"}));
   EXPECT_EQ(range_line(), "5 January 2026 to 11 January 2026");
+  // The boxes' lines join where they cross (pop-up at row 1, column 1:
+  // the middle line on row 13, the columns at 27 and 51, the weekend line
+  // on row 17) and meet the thick frame.
+  EXPECT_EQ(glyph(13, 27), "┼");
+  EXPECT_EQ(glyph(13, 51), "┼");
+  EXPECT_EQ(glyph(17, 51), "├");
+  EXPECT_EQ(glyph(8, 27), "│");
+  EXPECT_EQ(glyph(13, 10), "─");
+  EXPECT_EQ(glyph(8, 3), "▌");
+  EXPECT_EQ(glyph(8, 75), "▐");
+  EXPECT_EQ(glyph(5, 40), "▄");
+  EXPECT_EQ(glyph(21, 40), "▀");
+  // The buttons on row 3 stay beside the range line.
+  EXPECT_EQ(text(3, 4, 2), "◄◄");
+  EXPECT_EQ(text(3, 69, 2), "►►");
   // The Wednesday box holds the cursor: its first line is reverse.
   const Window* wednesday = find_window(week_day_window(2));
   ASSERT_NE(wednesday, nullptr);
