@@ -177,3 +177,22 @@ TEST_F(SchedWeekView, CursorMovesWithinTheDayAndDelIsRefusedOnAnEmptyDay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchedWeekView, InsAddsAnAppointmentAtTheCurrentTimeThatTheRedrawnWeekShows) {
+  Setup setup;
+  setup.date = {1, 8, 2026};  // Thursday; the clock says Monday 5 January, 09:00
+  run_view(setup, headless::Script{}.key("Ins").text("Lunch").key("F9"));
+  ASSERT_EQ(sched.appointment_count, 1);
+  const LocalTime start = local_time_of(sched.appointments[0].start);
+  EXPECT_EQ(start.day, 8);
+  EXPECT_EQ(start.hour, 9);
+  const Window* thursday = find_window(week_day_window(3));
+  ASSERT_NE(thursday, nullptr);
+  EXPECT_NE(SchedScreenRun::text(thursday->top + 1, thursday->left, 23).find("Lunch"), std::string::npos);
+  // The cursor is back in the Thursday box.
+  EXPECT_EQ(headless::screen_attr(thursday->top + 1, thursday->left), tk.attr_reverse);
+}
+
+}  // namespace
