@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "printing/driver_memory.h"
 #include "printing/driver_system.h"
 #include "printing/output_devices.h"
@@ -377,15 +378,18 @@ void install_symbol_sets() {
 
 int32_t scale_design_value(int32_t value, const ScalableRecord& r, uint16_t parameter) {
   if (r.divisor == 0) return 0;
-  const int64_t product = static_cast<int64_t>(value) * r.multiplier * parameter;
-  const int64_t d = r.divisor;
-  const bool negative = product < 0;
-  const int64_t p = negative ? -product : product;
-  int64_t q = p / d;
-  const int64_t rest = p % d;
+  // A 16-bit value, a 32-bit multiplier and a 16-bit parameter: the product
+  // needs more than 64 bits at its extremes.
+  const bool negative = value < 0;
+  const unsigned __int128 p = static_cast<unsigned __int128>(negative ? -static_cast<int64_t>(value) : value) *
+                              r.multiplier * parameter;
+  const unsigned __int128 d = r.divisor;
+  unsigned __int128 q = p / d;
+  const unsigned __int128 rest = p % d;
   if (r.rounding == 0 && rest * 2 >= d) ++q;
   if (r.rounding == 1 && rest * 2 > d) ++q;
-  return static_cast<int32_t>(negative ? -q : q);
+  const int64_t limited = q > 0x7fffffff ? 0x7fffffff : static_cast<int64_t>(q);
+  return static_cast<int32_t>(negative ? -limited : limited);
 }
 
 void compute_scalable_size(ScaledPoint s) {
@@ -404,9 +408,9 @@ void compute_scalable_size(ScaledPoint s) {
   FontMetrics& m = fonts.font.metrics;
   m.ascent = r.design_unit * scale_design_value(r.ascent, r, parameter);
   m.descent = r.design_unit * scale_design_value(r.descent, r, parameter);
-  fonts.font.fine.spacing = static_cast<uint16_t>(r.design_unit * scale_design_value(r.spacing[0], r, parameter));
-  fonts.font.fine.spacing2 = static_cast<uint16_t>(r.design_unit * scale_design_value(r.spacing[1], r, parameter));
-  fonts.font.fine.spacing3 = static_cast<uint16_t>(r.design_unit * scale_design_value(r.spacing[2], r, parameter));
+  fonts.font.fine.spacing = r.design_unit * scale_design_value(r.spacing[0], r, parameter);
+  fonts.font.fine.spacing2 = r.design_unit * scale_design_value(r.spacing[1], r, parameter);
+  fonts.font.fine.spacing3 = r.design_unit * scale_design_value(r.spacing[2], r, parameter);
   fonts.font.fine.baseline_offset = r.design_unit * scale_design_value(r.baseline_offset, r, parameter);
   if (fonts.features & FEATURE_WIDTH_TABLE) {
     m.pitch = r.design_unit;
@@ -417,6 +421,96 @@ void compute_scalable_size(ScaledPoint s) {
   } else {
     m.pitch = r.design_unit * scale_design_value(r.fixed_width, r, parameter);
   }
+}
+
+// ---- Stored records ----
+
+namespace {
+ScaledPoint sp_at(const uint8_t* p) { return static_cast<ScaledPoint>(read_le32(p)); }
+}  // namespace
+
+void unpack_font_entry(const uint8_t* b, FontEntry& e) {
+  e.font_id = read_le16(b);
+  e.typeface = read_le16(b + 2);
+  e.pitch_code = static_cast<int16_t>(read_le16(b + 4));
+  e.weight = read_le16(b + 6);
+  e.style = read_le16(b + 8);
+  e.quality = read_le16(b + 10);
+  e.point_size = read_le16(b + 12);
+  e.symbol_set = read_le16(b + 14);
+  e.flags = read_le16(b + 16);
+  e.printer_class = read_le16(b + 18);
+}
+
+void unpack_font_metrics(const uint8_t* b, FontMetrics& m) {
+  m.pitch = sp_at(b);
+  m.ascent = sp_at(b + 4);
+  m.descent = sp_at(b + 8);
+  m.select_sequence = read_le16(b + 12);
+  m.deselect_sequence = read_le16(b + 14);
+}
+
+void unpack_horizontal_motion(const uint8_t* b, HorizontalMotion& h) {
+  h.mode = read_le16(b);
+  h.step_sequence = read_le16(b + 2);
+  h.step_width = sp_at(b + 4);
+  h.largest_count = read_le16(b + 8);
+  h.return_sequence = read_le16(b + 10);
+}
+
+void unpack_vertical_motion(const uint8_t* b, VerticalMotion& v) {
+  v.mode = read_le16(b);
+  v.feed_sequence = read_le16(b + 2);
+  v.line_unit = sp_at(b + 4);
+  v.largest_count = read_le16(b + 8);
+  v.reverse_sequence = read_le16(b + 10);
+  v.reverse_unit = sp_at(b + 12);
+  v.reverse_largest_count = read_le16(b + 16);
+  v.largest_reverse_step = sp_at(b + 18);
+}
+
+void unpack_fine_motion(const uint8_t* b, FineMotion& f) {
+  f.mode = read_le16(b);
+  f.spacing = sp_at(b + 2);
+  f.sequence = read_le16(b + 6);
+  f.unit = sp_at(b + 8);
+  f.largest_count = read_le16(b + 12);
+  f.spacing2 = sp_at(b + 14);
+  f.spacing3 = sp_at(b + 18);
+  f.baseline_offset = sp_at(b + 22);
+}
+
+void unpack_download_record(const uint8_t* b, DownloadRecord& d) {
+  d.start_sequence = read_le16(b);
+  d.end_sequence = read_le16(b + 2);
+  d.file_name = read_le16(b + 4);
+  d.spare = read_le16(b + 6);
+  d.moment = read_le16(b + 8);
+  d.format = read_le16(b + 10);
+}
+
+void unpack_composite_table(const uint8_t* b, std::array<CompositeEntry, 128>& table) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    const uint8_t* e = b + 4 * i;
+    table[i] = CompositeEntry{e[0], e[1], e[2], static_cast<int8_t>(e[3])};
+  }
+}
+
+void unpack_scalable_record(const uint8_t* b, const uint8_t* widths, ScalableRecord& r) {
+  r.rounding = read_le16(b);
+  r.multiplier = read_le32(b + 2);
+  r.divisor = read_le32(b + 6);
+  r.smallest = sp_at(b + 10);
+  r.largest = sp_at(b + 14);
+  r.size_step = sp_at(b + 18);
+  r.ascent = read_le16(b + 22);
+  r.descent = read_le16(b + 24);
+  r.fixed_width = read_le16(b + 26);
+  r.design_unit = sp_at(b + 28);
+  for (int i = 0; i < 3; ++i) r.spacing[static_cast<size_t>(i)] = static_cast<int16_t>(read_le16(b + 32 + 2 * i));
+  r.baseline_offset = static_cast<int16_t>(read_le16(b + 38));
+  r.line_gap = read_le16(b + 40);
+  for (size_t c = 0; c < r.widths.size(); ++c) r.widths[c] = widths ? read_le16(widths + 2 * c) : 0;
 }
 
 // ---- Loading ----

@@ -69,7 +69,7 @@ struct DownloadRecord {
 // design values in the font's design units).
 struct ScalableRecord {
   uint16_t rounding = 0;  // 0 halves up, 1 above half up, other truncated
-  uint16_t multiplier = 1;
+  uint32_t multiplier = 1;
   uint32_t divisor = 1;
   ScaledPoint smallest = 0;
   ScaledPoint largest = 0;
@@ -183,6 +183,29 @@ int weight_rank(uint16_t code);
 // Saves and restores the current font around a layout save (page engine).
 void save_font_state(FontState& copy);
 void restore_font_state(const FontState& copy);
+
+// Records of a font as stored in the printer database, field by field,
+// little-endian: the list entry from the font id on (20 bytes), the metrics
+// (16), the horizontal (12), vertical (22) and fine (26) motion records, the
+// download record (12), the composite table (512) and the scalable record
+// (42, then 512 bytes of design widths).
+constexpr uint16_t FONT_ENTRY_SIZE = 20;
+constexpr uint16_t FONT_METRICS_SIZE = 16;
+constexpr uint16_t HORIZONTAL_MOTION_SIZE = 12;
+constexpr uint16_t VERTICAL_MOTION_SIZE = 22;
+constexpr uint16_t FINE_MOTION_SIZE = 26;
+constexpr uint16_t DOWNLOAD_RECORD_SIZE = 12;
+constexpr uint16_t COMPOSITE_TABLE_SIZE = 512;
+constexpr uint16_t SCALABLE_RECORD_SIZE = 42;
+constexpr uint16_t SCALABLE_WIDTHS_SIZE = 512;
+void unpack_font_entry(const uint8_t* bytes, FontEntry& entry);
+void unpack_font_metrics(const uint8_t* bytes, FontMetrics& metrics);
+void unpack_horizontal_motion(const uint8_t* bytes, HorizontalMotion& motion);
+void unpack_vertical_motion(const uint8_t* bytes, VerticalMotion& motion);
+void unpack_fine_motion(const uint8_t* bytes, FineMotion& motion);
+void unpack_download_record(const uint8_t* bytes, DownloadRecord& record);
+void unpack_composite_table(const uint8_t* bytes, std::array<CompositeEntry, 128>& table);
+void unpack_scalable_record(const uint8_t* record, const uint8_t* widths, ScalableRecord& scalable);
 
 // Computes the current scalable font's size for a requested size in scaled
 // points (point size, select parameter, metrics and widths).

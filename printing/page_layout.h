@@ -79,12 +79,12 @@ struct VerticalMotion {
 };
 struct FineMotion {
   uint16_t mode = 0;
-  uint16_t spacing = 0;
+  ScaledPoint spacing = 0;
   uint16_t sequence = 0;
   ScaledPoint unit = 0;
   uint16_t largest_count = 0;
-  uint16_t spacing2 = 0;
-  uint16_t spacing3 = 0;
+  ScaledPoint spacing2 = 0;
+  ScaledPoint spacing3 = 0;
   ScaledPoint baseline_offset = 0;
 };
 
