@@ -243,6 +243,7 @@ class PrintDbFixture : public PrintFixture {
  protected:
   void SetUp() override {
     PrintFixture::SetUp();
+    unsetenv("KV_PDB");
     reset_printer_database();
     reset_page_layout();
     reset_fonts();
@@ -251,6 +252,7 @@ class PrintDbFixture : public PrintFixture {
     reset_printer_database();
     reset_page_layout();
     reset_fonts();
+    unsetenv("KV_PDB");
     PrintFixture::TearDown();
   }
   void write_db(const std::string& name, const Bytes& bytes) { put(name, std::string(bytes.begin(), bytes.end())); }
