@@ -105,6 +105,7 @@ void apply_frequency(FormField* fields) {
 }
 
 KeyCode appointment_pre_field_hook(FormField* fields, int16_t index, const KeyCode*) {
+  if (work == nullptr) return 0;
   KeyCode key = 0;
   switch (index) {
     case AF_DATE:
@@ -148,6 +149,7 @@ KeyCode appointment_pre_field_hook(FormField* fields, int16_t index, const KeyCo
 }
 
 int16_t appointment_post_key_hook(FormField* fields, int16_t index, KeyCode key) {
+  if (work == nullptr) return 0;
   Appointment& a = work->copy;
   switch (index) {
     case AF_DATE:

@@ -5,6 +5,7 @@
 
 #include "platform/headless.h"
 #include "scheduler/appointment_form.h"
+#include "scheduler/note_files.h"
 #include "sched_day_fixture.h"
 
 namespace {
@@ -107,6 +108,34 @@ TEST_F(SchedDayRun, ADayInThePastIsMadeOnlyAfterTheWarning) {
   EXPECT_FALSE(headless::screen_contains(" In the Past Warning! "));
   ASSERT_EQ(sched.appointment_count, 1);
   EXPECT_EQ(local_time_of(sched.appointments[0].start).day, 6);
+}
+
+TEST_F(SchedDayRun, TheNoteIsKeptInItsNoteFileWhenLongerThanTwoCharacters) {
+  write_diary({});
+  // From the message through every field to the note.
+  const char* to_notes = "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab";
+  auto result = run_book(Script{}.key("Ins").text("Call").keys(to_notes).key("Ctrl-Enter").text("Ask for Ann")
+                             .keys("Esc F9"));
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_EQ(sched.appointment_count, 1);
+  const int16_t note = sched.appointments[0].note_number;
+  ASSERT_NE(note, NO_NOTE);
+  char text[64] = {};
+  load_note_text(note, text, sizeof text);
+  EXPECT_STREQ(text, "Ask for Ann\r\n");
+  EXPECT_EQ(static_cast<uint8_t>(pane_row(3)[2]), 240);  // the note mark
+  headless::uninstall();
+
+  // Editing the note down to two characters deletes its file.
+  std::vector<Appointment> kept(sched.appointments, sched.appointments + 1);
+  write_diary(kept);
+  result = run_book(Script{}.key("Enter").keys(to_notes).key("Ctrl-Enter")
+                        .keys("End Backspace Backspace Backspace Backspace Backspace Backspace Backspace Backspace "
+                              "Backspace Backspace Backspace Esc F9"));
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_EQ(sched.appointment_count, 1);
+  EXPECT_EQ(sched.appointments[0].note_number, NO_NOTE);
+  EXPECT_EQ(load_note_text(note, text, sizeof text), 0u);
 }
 
 }  // namespace
