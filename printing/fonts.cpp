@@ -265,6 +265,7 @@ void restore_slot(const FontSlotRecord& slot) {
     }
   clear_spacing();
   derive_sizes();
+  publish_font_strings();
   fonts.font.entry.flags &= static_cast<uint16_t>(~FONT_SCALABLE);
   compute_motion_model();
 }
@@ -355,20 +356,26 @@ uint8_t char_width_units(uint8_t c) {
 
 void install_font_download() {
   fonts.features |= FEATURE_DOWNLOAD;
+  register_font_feature_buffers(FEATURE_DOWNLOAD);
   feature_hooks.font_download = download_font;
   feature_hooks.font_end = hook_nothing;
   feature_hooks.download_check = check_download_file;
 }
 
-void install_width_table() { fonts.features |= FEATURE_WIDTH_TABLE; }
+void install_width_table() {
+  fonts.features |= FEATURE_WIDTH_TABLE;
+  register_font_feature_buffers(FEATURE_WIDTH_TABLE);
+}
 
 void install_scalable_fonts() {
   fonts.features |= FEATURE_SCALABLE;
+  register_font_feature_buffers(FEATURE_SCALABLE);
   install_width_table();
 }
 
 void install_symbol_sets() {
   fonts.features |= FEATURE_MAPPING | FEATURE_COMPOSITES | FEATURE_SET_SWITCH;
+  register_font_feature_buffers(FEATURE_MAPPING | FEATURE_COMPOSITES);
   feature_hooks.map_character = map_through_table;
   feature_hooks.after_character = print_composite;
   feature_hooks.symbol_set_switch = switch_symbol_set;
@@ -577,6 +584,7 @@ int16_t load_current_font() {
   if ((features & FEATURE_DOWNLOAD) && feature_hooks.download_check() != 0) drv.last_error = 8;
   if (features & FEATURE_DOWNLOAD) feature_hooks.font_download(1);
   derive_sizes();
+  publish_font_strings();
   compute_motion_model();
   return drv.last_error;
 }
@@ -687,6 +695,7 @@ void save_font_state(FontState& copy) { copy = fonts.font; }
 void restore_font_state(const FontState& copy) {
   fonts.font = copy;
   derive_sizes();
+  publish_font_strings();
   compute_motion_model();
 }
 

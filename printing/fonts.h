@@ -207,6 +207,16 @@ void unpack_download_record(const uint8_t* bytes, DownloadRecord& record);
 void unpack_composite_table(const uint8_t* bytes, std::array<CompositeEntry, 128>& table);
 void unpack_scalable_record(const uint8_t* record, const uint8_t* widths, ScalableRecord& scalable);
 
+// Reads the current printer model's font list from the printer database
+// into printer_fonts, with the child records of the installed features;
+// the number of fonts.
+int16_t load_printer_fonts();
+// Gives the database objects of the installed features their buffers.
+void register_font_feature_buffers(uint16_t feature);
+// Makes the current font's strings the database's font pool, so that its
+// sequence ids name its texts.
+void publish_font_strings();
+
 // Computes the current scalable font's size for a requested size in scaled
 // points (point size, select parameter, metrics and widths).
 void compute_scalable_size(ScaledPoint requested);
