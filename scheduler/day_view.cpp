@@ -18,6 +18,7 @@
 #include "scheduler/alarms.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/appointment_form.h"
+#include "scheduler/calendar_view.h"
 #include "scheduler/dates.h"
 #include "scheduler/main_menu.h"
 #include "scheduler/main_screen.h"
@@ -31,10 +32,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
-
-// The calendar's date navigation, shared with this view. Until the calendar
-// view is linked in, the navigation keys do nothing here.
-int16_t navigate_calendar(KeyCode key) __attribute__((weak));
 
 DayViewState day_view_state;
 
@@ -487,13 +484,11 @@ void run_day_view() {
       case KEY_F9: switch_task(&update_key_bar); break;
       default:
         if (is_navigation_key(key)) {
-          if (navigate_calendar != nullptr) {
-            const int16_t month = sched.current_month, day = sched.current_day, year = sched.current_year;
-            navigate_calendar(key);
-            if (month != sched.current_month || day != sched.current_day || year != sched.current_year) {
-              rebuild(*list);
-              redraw(*list);
-            }
+          const int16_t month = sched.current_month, day = sched.current_day, year = sched.current_year;
+          navigate_calendar(key);
+          if (month != sched.current_month || day != sched.current_day || year != sched.current_year) {
+            rebuild(*list);
+            redraw(*list);
           }
         } else if (is_menu_key(key)) {
           run_menu_command(key);

@@ -35,6 +35,22 @@ TEST_F(SchedDayRun, ShowsTheDateAndTheTimeGridWithTheBarOnTheFirstLine) {
   EXPECT_EQ(sched.help_topic, std::string("Appointment Book"));
 }
 
+TEST_F(SchedDayRun, LeftAndRightShowTheDayBeforeAndAfter) {
+  write_diary({make_appointment("Tuesday thing", 2026, 1, 6, 8, 0)});
+  auto result = run_book(Script{}.key("Right"));
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_EQ(sched.current_day, 6);
+  EXPECT_NE(pane_row(1).find("Tuesday, 6 of January 2026"), std::string::npos) << pane_row(1);
+  EXPECT_EQ(pane_row(3).substr(12, 13), "Tuesday thing");
+  headless::uninstall();
+
+  result = run_book(Script{}.keys("Right Left"));
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_EQ(sched.current_day, 5);
+  EXPECT_EQ(sched.view, VIEW_DAY);
+  EXPECT_EQ(pane_row(3).substr(12, 13), std::string(13, ' '));
+}
+
 TEST_F(SchedDayRun, InsOnASlotAddsAnAppointmentThroughTheForm) {
   write_diary({});
   // 08:20, Ins, the message, Tab to the alarm type, two steps to
