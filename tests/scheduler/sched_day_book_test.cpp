@@ -51,6 +51,21 @@ TEST_F(SchedDayRun, LeftAndRightShowTheDayBeforeAndAfter) {
   EXPECT_EQ(pane_row(3).substr(12, 13), std::string(13, ' '));
 }
 
+TEST_F(SchedDayRun, AClickMovesTheBarAndASecondClickOpensTheLine) {
+  write_diary({make_appointment("Dentist", 2026, 1, 5, 8, 20)});
+  // The pane on 25 lines: rows 2-11, columns 35-78; its list from row 5.
+  auto result = run_book(Script{}.click(2 + 5, 35 + 20));
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_EQ(day_view_state.cursor, 2);
+  EXPECT_FALSE(headless::screen_contains(EDIT_APPOINTMENT_TITLE));
+  headless::uninstall();
+
+  result = run_book(Script{}.click(2 + 5, 35 + 20).click(2 + 5, 35 + 20));
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_TRUE(headless::screen_contains(EDIT_APPOINTMENT_TITLE));
+  EXPECT_TRUE(headless::screen_contains("Dentist"));
+}
+
 TEST_F(SchedDayRun, InsOnASlotAddsAnAppointmentThroughTheForm) {
   write_diary({});
   // 08:20, Ins, the message, Tab to the alarm type, two steps to
