@@ -100,7 +100,7 @@ void end_arith_check() {
 
 void end_math_check(double result) {
   int error = errno;
-  int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
+  int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
   if (raised & FE_DIVBYZERO) handle_math_error_calculator(CALC_ERR_SINGULARITY);
   if ((raised & FE_INVALID) || error == EDOM || std::isnan(result)) handle_math_error_calculator(CALC_ERR_DOMAIN);
   if ((raised & FE_OVERFLOW) || std::isinf(result)) handle_math_error_calculator(CALC_ERR_OVERFLOW);

@@ -161,6 +161,7 @@ void recall_last_x() {
 void clear_x() {
   calc.stack.x = 0;
   calc.entry_active = 0;
+  show_x();
 }
 
 namespace {
