@@ -45,6 +45,28 @@ TEST_F(SchedTodoRun, InsAddsAnItemThroughTheForm) {
   EXPECT_EQ(sched.dirty, 0);
 }
 
+// A note typed in the form's memo field goes to a note file of its own.
+TEST_F(SchedTodoRun, FormKeepsTheNoteInANoteFile) {
+  write_tables({});
+  auto result = run_at(headless::Script{}
+                           .keys("F6 Ins")
+                           .text("Taxes")
+                           .keys("Tab Tab Tab Tab Tab Ctrl-Enter")
+                           .text("Receipts in the drawer")
+                           .keys("Esc F9"));
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_EQ(sched.todo_count, 1);
+  const int16_t note = sched.todo_items[0].note_number;
+  ASSERT_NE(note, NO_NOTE);
+  ASSERT_TRUE(note_exists(note));
+  char name[32];
+  std::snprintf(name, sizeof name, "NOTE%04x.N01", note);
+  std::ifstream in(home() / name, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("Receipts in the drawer"), std::string::npos);
+  EXPECT_EQ(pane_marks(0), "\xf0!");
+}
+
 // A due date before the warn-by date is refused on F9 and the form stays.
 TEST_F(SchedTodoRun, DueDateBeforeWarnDateIsRefused) {
   write_tables({});
