@@ -174,9 +174,8 @@ void rebuild(TodoView& v) {
   v.count = build_todo_day_list(sched.current_month, sched.current_day, sched.current_year, v.list);
 }
 
-void redraw(const TodoView& v, int16_t first) {
-  draw_todo_day_list(sched.current_month, sched.current_day, sched.current_year, first,
-                     const_cast<TodoItem**>(v.list));
+void redraw(TodoView& v, int16_t first) {
+  draw_todo_day_list(sched.current_month, sched.current_day, sched.current_year, first, v.list);
 }
 
 void paint_cursor_row(const TodoView& v, uint8_t attr) {
