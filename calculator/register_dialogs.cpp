@@ -13,7 +13,8 @@
 
 namespace {
 
-int16_t list_box_pick_menu(const char* title, const char* const* items, int16_t /*default_item*/) {
+int16_t list_box_pick_menu(const char* title, const char* const* items, int16_t default_item) {
+  tk.pick.in_item = static_cast<uint16_t>(default_item > 0 ? default_item : 1);
   int16_t width = get_list_width(items);
   int16_t count = count_list_items(items);
   int16_t top = place_row(-1, static_cast<int16_t>(count + 2));
@@ -45,6 +46,7 @@ void redraw_after_register_command() {
 }  // namespace
 
 CalcPickMenu calc_pick_menu = list_box_pick_menu;
+const CalcPickMenu calc_list_box_pick_menu = list_box_pick_menu;
 
 int16_t ask_register(const char* prompt, const char* title, int16_t* index, int16_t* op) {
   int16_t base = 20;

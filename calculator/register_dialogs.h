@@ -9,6 +9,7 @@
 // default runs a centred list box.
 using CalcPickMenu = int16_t (*)(const char* title, const char* const* items, int16_t default_item);
 extern CalcPickMenu calc_pick_menu;
+extern const CalcPickMenu calc_list_box_pick_menu;  // the default
 
 // Asks for a register: RPN calculators first choose the set (the tape
 // calculator always uses the user registers), then a box takes an optional

@@ -136,4 +136,18 @@ TEST_F(CalcRegisterDialogTest, ChooseShownRegisters) {
   EXPECT_EQ(calc.shown_register_set, REGISTER_SET_FINANCIAL);
 }
 
+TEST_F(CalcRegisterDialogTest, DefaultPickMenuStartsOnTheDefaultItem) {
+  const char* const items[] = {"Statistical registers", "Financial registers", "User registers", nullptr};
+  struct Case {
+    const char* keys;
+    int16_t default_item, result;
+  };
+  const Case cases[] = {{"Enter", 2, 2}, {"Down Enter", 2, 3}, {"F9", 3, 3}, {"Esc", 2, 0}, {"F10", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(headless::Script{}.keys(c.keys), 0);
+    EXPECT_EQ(calc_list_box_pick_menu(" Title ", items, c.default_item), c.result);
+  }
+}
+
 }  // namespace
