@@ -108,10 +108,21 @@ void run_memo_pad() {
     return;
   }
   if (memo_page.editor.text != sched.memo_text) load_memo_page();
-  select_window(main_panes.memo);
-  sched.help_topic = MEMO_PAD_HELP;
-  run_memo_editor(&memo_page.editor);
-  save_memo_page();
+  for (;;) {
+    select_window(main_panes.memo);
+    sched.help_topic = MEMO_PAD_HELP;
+    run_memo_editor(&memo_page.editor);
+    save_memo_page();
+    const KeyCode key = memo_page.menu_key;
+    if (key == 0) return;
+    // A menu key: the page is kept before the command runs, as a command
+    // may save the appointment file or load another one; the page is then
+    // shown again from the tables as they are now.
+    memo_page.menu_key = 0;
+    run_menu_command(key);
+    if (sched.view != VIEW_MEMO_PAD) return;
+    load_memo_page();
+  }
 }
 
 void save_memo_page() {
@@ -168,7 +179,8 @@ KeyCode memo_key_callback(EditBuffer* buffer, KeyCode key, int16_t* row, int16_t
   } else if (key == KEY_F9) {
     switch_task(&update_key_bar);
   } else if (is_menu_key(key)) {
-    run_menu_command(key);
+    memo_page.menu_key = key;  // run by run_memo_pad once the page is kept
+    return KEY_F3;
   } else {
     return key;
   }

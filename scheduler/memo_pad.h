@@ -23,7 +23,8 @@ void run_memo_pad();
 // written, or the entry and its file removed for a page emptied to 2
 // characters or fewer. Nothing when the text did not change.
 void save_memo_page();
-// The editor's key callback: the view keys, F9 and the menu keys.
+// The editor's key callback: the view keys and F9; a menu key ends the
+// edit, and run_memo_pad runs its command once the page is kept.
 KeyCode memo_key_callback(EditBuffer* buffer, KeyCode key, int16_t* row, int16_t* column);
 
 // The page shown: its index entry (-1 for none) and the byte sum taken when
@@ -32,6 +33,7 @@ struct MemoPageState {
   EditBuffer editor;
   int16_t entry = -1;
   uint16_t checksum = 0;
+  KeyCode menu_key = 0;  // a menu key read while editing, run after the edit ends
 };
 extern MemoPageState memo_page;
 void reset_memo_page();

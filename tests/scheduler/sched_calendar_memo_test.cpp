@@ -156,3 +156,27 @@ TEST_F(SchedCalendarRun, MemoPadKeysLeaveOrGoOnEditing) {
     EXPECT_EQ(sched.help_topic, std::string(MEMO_PAD_HELP));
   }
 }
+
+TEST_F(SchedCalendarRun, PageIsKeptBeforeAMenuCommandRuns) {
+  // F10 asks whether to quit; the script ends while the question waits.
+  int16_t count_before = -1;
+  run_body(headless::Script{}.text("abc").key("F10"), [&] {
+    set_date(3, 14, 2026);
+    load_memo_page();
+    count_before = sched.memo_count;
+    edit_page();
+  });
+  EXPECT_EQ(count_before, 0);
+  EXPECT_TRUE(headless::screen_contains("Do you wish to exit the PVX appointment system?"));
+  EXPECT_EQ(sched.memo_count, 1);
+
+  // Answered No: the Memo Pad goes on with the same page.
+  run_body(headless::Script{}.text("abc").keys("F10 N").text("d").key("F3"), [&] {
+    set_date(3, 14, 2026);
+    load_memo_page();
+    edit_page();
+  });
+  EXPECT_EQ(sched.view, VIEW_CALENDAR);
+  ASSERT_EQ(sched.memo_count, 1);
+  EXPECT_STREQ(sched.memo_text, "dabc\r\n");
+}
