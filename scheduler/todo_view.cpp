@@ -11,6 +11,7 @@
 #include "runtime/idle_hook.h"
 #include "runtime/kernel_services.h"
 #include "runtime/scroll_bars.h"
+#include "scheduler/calendar_view.h"
 #include "scheduler/dates.h"
 #include "scheduler/main_menu.h"
 #include "scheduler/main_screen.h"
@@ -20,11 +21,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
-
-// The calendar's date navigation, shared with the calendar view and the
-// appointment book: 1 when the date changed and the panes were redrawn.
-// Without the calendar view linked in, the date keys do nothing.
-int16_t navigate_calendar(KeyCode key) __attribute__((weak));
 
 namespace {
 
@@ -195,7 +191,6 @@ void settle_cursor(TodoView& v) {
     redraw(v, static_cast<int16_t>(std::max(v.cursor - visible_rows() + 1, 0)));
 }
 
-int16_t date_navigation(KeyCode key) { return navigate_calendar != nullptr ? navigate_calendar(key) : 0; }
 
 TodoItem* cursor_item(const TodoView& v) { return v.count > 0 ? v.list[v.cursor] : nullptr; }
 
@@ -251,7 +246,7 @@ void run_todo_view() {
 
     switch (key) {
       case KEY_REFRESH:
-        date_navigation(KEY_REFRESH);
+        navigate_calendar(KEY_REFRESH);
         break;
       case KEY_TODO_REFRESH:
         rebuild_and_redraw(v);
@@ -290,7 +285,7 @@ void run_todo_view() {
       case KEY_F9: switch_task(&update_key_bar); break;
       default:
         if (is_date_key(key)) {
-          if (date_navigation(key) != 0) rebuild_and_redraw(v);
+          if (navigate_calendar(key) != 0) rebuild_and_redraw(v);
         } else if (const SchedulerView view = view_of_function_key(key); view >= 0) {
           sched.view = view;
         } else if (is_menu_key(key)) {

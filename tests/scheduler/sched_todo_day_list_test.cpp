@@ -92,6 +92,36 @@ TEST_F(SchedTodoRun, PaneShowsMarksForTheShownDate) {
   }
 }
 
+// The date keys of the view move the current date and rebuild the list:
+// the warning mark from the 5th to the 10th, the overdue mark after it.
+TEST_F(SchedTodoRun, DateKeysRebuildTheList) {
+  write_tables({todo_item("Report", todo_date(1, 10), todo_date(1, 5))});
+  struct Case {
+    const char* keys;
+    int day;
+    const char* marks;  // null: not shown
+  };
+  const Case cases[] = {
+      {"Left", 3, nullptr}, {"Right", 5, " !"}, {"Right Right Right Right Right", 9, " !"},
+      {"Right Right Right Right Right Right Right", 11, " \x13"},
+      {"Right Right Right Right Right Right Right Ctrl-Home", 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto result = run_at(headless::Script{}.key("F6").keys(c.keys), "2026-01-04 09:00:00");
+    ASSERT_TRUE(result.script_ended);
+    EXPECT_EQ(sched.view, VIEW_TODO);
+    EXPECT_EQ(sched.current_day, c.day);
+    if (c.marks == nullptr) {
+      EXPECT_EQ(pane_text(0), "");
+    } else {
+      EXPECT_EQ(pane_text(0), " 1) Report");
+      EXPECT_EQ(pane_marks(0), c.marks);
+    }
+    headless::uninstall();
+  }
+}
+
 // + and - change the status and redraw without rebuilding: a pending item
 // set Done keeps its place, with the Done mark, until the list is rebuilt.
 TEST_F(SchedTodoRun, StatusKeysKeepTheItemShown) {
