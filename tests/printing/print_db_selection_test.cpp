@@ -226,3 +226,21 @@ TEST_F(PrintDbSelection, AShortDeviceRecordLeavesTheMissingFieldsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job on the selected device: the model's init and reset sequences come
+// from the database's pool and reach the device's file.
+TEST_F(PrintDbSelection, AJobSendsTheModelsSequencesToTheDevicesFile) {
+  ASSERT_EQ(open_fixture(1), 0);
+  run_job([] {
+    print_string("Hi");
+    end_print_job();
+  });
+  const std::string out = get("OUT.PRN");
+  EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
+  EXPECT_NE(out.find("Hi"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b&l01P");
+}
+
+}  // namespace
