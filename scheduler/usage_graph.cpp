@@ -34,6 +34,7 @@ struct UsageGraphState {
   int16_t popup = 0;
   int16_t back_button = 0, on_button = 0;
   long first_date = 0;
+  int16_t first_month = 1, first_day = 1, first_year = 1980;
   long last_date = 0;
 };
 UsageGraphState usage;
@@ -126,6 +127,9 @@ void close_usage_graph() {
 void draw_usage_days(int16_t month, int16_t day, int16_t year) {
   normalise_date(&month, &day, &year);
   const int16_t first_month = month, first_day = day, first_year = year;
+  usage.first_month = month;
+  usage.first_day = day;
+  usage.first_year = year;
   usage.first_date = date_key(month, day, year);
   int16_t last_month = month, last_day = day, last_year = year;
   char bar[USAGE_BAR_BYTES];
@@ -176,10 +180,18 @@ void run_usage_graph() {
         case KEY_PGUP: sched.current_day = static_cast<int16_t>(sched.current_day - 7); row -= 14; break;
         case KEY_WEEK_ON:
         case KEY_PGDN: sched.current_day = static_cast<int16_t>(sched.current_day + 7); row += 14; break;
-        case KEY_CTRL_HOME:
+        case KEY_CTRL_HOME: {
           get_today(&sched.current_month, &sched.current_day, &sched.current_year);
-          redraw = true;  // the row of today is not known here
+          // Today's row when it is among the days shown (else the days are
+          // redrawn from it below).
+          const int64_t days = (static_cast<int64_t>(make_local_seconds(sched.current_year, sched.current_month,
+                                                                        sched.current_day, 0, 0, 0)) -
+                                static_cast<int64_t>(make_local_seconds(usage.first_year, usage.first_month,
+                                                                        usage.first_day, 0, 0, 0))) /
+                               SECONDS_PER_DAY;
+          if (days >= 0 && days <= (last_day_row() - FIRST_DAY_ROW) / 2) row = static_cast<int16_t>(FIRST_DAY_ROW + 2 * days);
           break;
+        }
         case KEY_DOWN:
         case KEY_RIGHT: ++sched.current_day; row += 2; break;
         case KEY_UP:

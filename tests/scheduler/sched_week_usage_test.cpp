@@ -119,7 +119,9 @@ TEST_F(SchedWeekUsageView, MovingPastTheShownDaysRedrawsFromTheNewDate) {
       {"Right PgDn", {1, 13, 2026}, "Tue Jan 13", 7},
       {"Down Down PgUp", {12, 31, 2025}, "Wed Dec 31", 7},
       {"PgUp", {12, 29, 2025}, "Mon Dec 29", 7},
-      {"Down Ctrl-Home", {1, 5, 2026}, "Mon Jan  5", 7},
+      {"Down Down Ctrl-Home", {1, 5, 2026}, "Mon Jan  5", 7},
+      {"Up Ctrl-Home", {1, 5, 2026}, "Sun Jan  4", 9},
+      {"PgDn Ctrl-Home", {1, 5, 2026}, "Mon Jan  5", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
