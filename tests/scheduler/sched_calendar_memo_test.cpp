@@ -180,3 +180,22 @@ TEST_F(SchedCalendarRun, PageIsKeptBeforeAMenuCommandRuns) {
   ASSERT_EQ(sched.memo_count, 1);
   EXPECT_STREQ(sched.memo_text, "dabc\r\n");
 }
+
+TEST_F(SchedCalendarRun, AltHOpensTheEditorsHelpAndF9ReturnsToTheEditor) {
+  run_body(headless::Script{}.key("Alt-H"), [&] {
+    set_date(3, 14, 2026);
+    load_memo_page();
+    edit_page();
+  });
+  EXPECT_TRUE(headless::screen_contains(memo_help_lines[0]));
+
+  // F9 gives control back; the edit goes on with the next key.
+  run_body(headless::Script{}.keys("F9").text("abc").key("F3"), [&] {
+    set_date(3, 14, 2026);
+    load_memo_page();
+    edit_page();
+  });
+  EXPECT_EQ(kernel_return_count(), 1);
+  EXPECT_EQ(sched.memo_count, 1);
+  EXPECT_STREQ(sched.memo_text, "abc\r\n");
+}
