@@ -137,6 +137,22 @@ TEST_F(SchedWeekMonth, ClickOnADayChoosesItAndOnABlankCellChangesNothing) {
   EXPECT_EQ(current(), (SchedWeekDate{1, 20, 2026}));
 }
 
+TEST_F(SchedWeekMonth, ButtonsStepByQuarterAndMonth) {
+  // Buttons on the pop-up's second row: << at column 3, < at 12, > at
+  // width - 17 and >> at width - 9 (the pop-up is 77 columns wide from
+  // column 1).
+  struct Case {
+    int column;
+    SchedWeekDate after;
+  };
+  const Case cases[] = {{4, {2, 10, 2025}}, {13, {4, 10, 2025}}, {61, {6, 10, 2025}}, {69, {8, 10, 2025}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    run_view(month_setup({5, 10, 2025}), headless::Script{}.click(popup_top() + 1, c.column));
+    EXPECT_EQ(current(), c.after);
+  }
+}
+
 TEST_F(SchedWeekMonth, KeysThatLeaveTheView) {
   struct Case {
     const char* key;

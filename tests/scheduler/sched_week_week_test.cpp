@@ -136,6 +136,14 @@ TEST_F(SchedWeekView, ButtonsMoveByDayAndWeek) {
     run_view(setup, headless::Script{}.word(c.key));
     EXPECT_EQ(current(), c.after);
   }
+  // A click on a button gives its key: the two right triangles at column
+  // 68, the single left one at column 12.
+  Setup setup;
+  setup.date = {1, 7, 2026};
+  run_view(setup, headless::Script{}.click(3, 70));
+  EXPECT_EQ(current(), (SchedWeekDate{1, 14, 2026}));
+  run_view(setup, headless::Script{}.click(3, 13));
+  EXPECT_EQ(current(), (SchedWeekDate{1, 6, 2026}));
 }
 
 TEST_F(SchedWeekView, KeysThatLeaveTheView) {
