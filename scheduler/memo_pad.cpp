@@ -82,8 +82,9 @@ void load_memo_page() {
   e.line_width = static_cast<int16_t>(tk.win_width - 1);
   e.key_callback = memo_key_callback;
   memo_page.entry = -1;
+  memo_page.date = current_midnight();
   if (sched.memo_count > 0 && sched.memo_index != nullptr) {
-    const uint32_t midnight = current_midnight();
+    const uint32_t midnight = memo_page.date;
     for (int16_t i = 0; i < sched.memo_count && i < MAX_MEMOS; ++i) {
       if (sched.memo_index[i].date != midnight) continue;
       memo_page.entry = i;
@@ -107,7 +108,9 @@ void run_memo_pad() {
     sched.view = VIEW_CALENDAR;
     return;
   }
-  if (memo_page.editor.text != sched.memo_text) load_memo_page();
+  // The page shown is the current date's unless a view moved the date
+  // without the calendar pane.
+  if (memo_page.editor.text != sched.memo_text || memo_page.date != current_midnight()) load_memo_page();
   for (;;) {
     select_window(main_panes.memo);
     sched.help_topic = MEMO_PAD_HELP;
@@ -143,7 +146,7 @@ void save_memo_page() {
       show_error_box(MEMO_LIMIT_MESSAGE, MAX_MEMOS);
       return;
     }
-    sched.memo_index[sched.memo_count] = MemoIndexEntry{current_midnight(), NO_NOTE};
+    sched.memo_index[sched.memo_count] = MemoIndexEntry{memo_page.date, NO_NOTE};
     memo_page.entry = sched.memo_count++;
   }
   MemoIndexEntry& entry = sched.memo_index[memo_page.entry];

@@ -33,6 +33,7 @@ struct MemoPageState {
   EditBuffer editor;
   int16_t entry = -1;
   uint16_t checksum = 0;
+  uint32_t date = 0;     // the date whose page it is, at 00:00
   KeyCode menu_key = 0;  // a menu key read while editing, run after the edit ends
 };
 extern MemoPageState memo_page;

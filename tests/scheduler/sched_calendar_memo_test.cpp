@@ -199,3 +199,18 @@ TEST_F(SchedCalendarRun, AltHOpensTheEditorsHelpAndF9ReturnsToTheEditor) {
   EXPECT_EQ(sched.memo_count, 1);
   EXPECT_STREQ(sched.memo_text, "abc\r\n");
 }
+
+TEST_F(SchedCalendarRun, MemoPadEditsThePageOfTheDateMovedToElsewhere) {
+  // A view that moves the date without the calendar pane (the week and
+  // month views): the Memo Pad still opens the new date's page.
+  run_body(headless::Script{}.text("one").key("F3").text("two").key("F3"), [&] {
+    set_date(3, 14, 2026);
+    load_memo_page();
+    edit_page();
+    set_date(4, 2, 2026);
+    edit_page();
+  });
+  ASSERT_EQ(sched.memo_count, 2);
+  EXPECT_EQ(sched.memo_index[1].date, midnight("04/02/2026"));
+  EXPECT_STREQ(sched.memo_text, "two\r\n");
+}
