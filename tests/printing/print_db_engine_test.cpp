@@ -112,6 +112,7 @@ TEST_F(PrintDbEngine, BadFilesAndHeadersFailWithTheirCodes) {
   EXPECT_EQ(db_object(250), nullptr);
   EXPECT_EQ(load_db_object(100), DB_ERR_BAD_KIND);
   EXPECT_EQ(load_db_object(305), DB_ERR_NO_OBJECT);
+  EXPECT_EQ(first_db_element(122), DB_ERR_NO_OBJECT);  // a row that keeps no elements
 }
 
 TEST_F(PrintDbEngine, ReadAtAsksTheFileObjectAndReportsShortReads) {
