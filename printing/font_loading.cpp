@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/little_endian.h"
+#include "printing/device_selection.h"
 #include "printing/fonts.h"
 #include "printing/printer_database.h"
 
@@ -41,6 +42,24 @@ const uint8_t* font_record(uint16_t id) {
   if (!printer_db_schema[id - 100].buffer) return nullptr;
   if (first_db_element(id) != DB_OK) return nullptr;
   return db_current_element(id);
+}
+
+// Looks the download record's file name up in the font's own strings and
+// along the database's font download paths.
+void find_download_file(FontDefinition& def) {
+  const std::array<uint8_t, 128> kept = fonts.font.strings;
+  fonts.font.strings = def.strings;
+  publish_font_strings();
+  char name[80] = {};
+  std::strncpy(name, find_pool_string(def.download.file_name), sizeof name - 1);
+  fonts.font.strings = kept;
+  publish_font_strings();
+  if (!name[0]) return;
+  char path[80] = {};
+  const uint16_t attributes = find_file_on_path(path, name, get_search_path(PATH_FONT_DOWNLOADS));
+  if (attributes & FILE_NOT_ON_PATH) return;  // the check then finds no file
+  std::memcpy(def.download_path.data(), path, sizeof path);
+  def.download_path.back() = 0;
 }
 
 }  // namespace
@@ -104,6 +123,7 @@ int16_t load_printer_fonts() {
         if (const uint8_t* d = font_record(DB_FONT_DOWNLOAD)) {
           unpack_download_record(d, def.download);
           def.has_download = true;
+          if (def.download.file_name) find_download_file(def);
         }
       }
       if ((fonts.features & FEATURE_SCALABLE)) {

@@ -50,11 +50,17 @@ void clear_spacing() {
 
 // ---- Feature hooks ----
 
+const char* download_name(const FontDefinition* def) {
+  if (!def) return nullptr;
+  if (def->download_file) return def->download_file;
+  return def->download_path[0] ? def->download_path.data() : nullptr;
+}
+
 int16_t check_download_file() {
   const FontDefinition* def = current_definition();
   if (!def || !def->has_download) fonts.font.download = DownloadRecord{};
   if (drv.device.font_class == 0xFFFF) return 0;
-  const char* file = def ? def->download_file : nullptr;
+  const char* file = download_name(def);
   if (fonts.font.download.file_name == 0 && (!file || !*file)) return 0;
   if (!file || (driver_file_attributes(file) & DRV_ATTR_UNUSABLE)) return 8;
   return 0;
@@ -117,7 +123,7 @@ void download_font(uint16_t moment) {
     end_font_output();
     feature_hooks.send_sequence(record.start_sequence, 1);
     const FontDefinition* def = current_definition();
-    if (def && def->download_file) copy_download_file(def->download_file, record.format);
+    if (const char* file = download_name(def)) copy_download_file(file, record.format);
     feature_hooks.send_sequence(record.end_sequence, 1);
     for (uint16_t& d : fonts.downloaded)
       if (d == 0) {

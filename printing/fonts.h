@@ -105,7 +105,8 @@ struct FontDefinition {
   std::array<CompositeEntry, 128> composites{};
   bool has_download = false;
   DownloadRecord download;
-  const char* download_file = nullptr;  // the file the download record names
+  const char* download_file = nullptr;  // the file the download record names (set by hand)
+  std::array<char, 80> download_path{};  // or where the database's search paths found it
   bool has_scalable = false;
   ScalableRecord scalable;
 };
@@ -144,7 +145,6 @@ struct FontCode {
   int16_t push_depth = 0;  // 0 down to -999
   bool slot_cleanup_registered = false;
   std::array<uint16_t, 32> downloaded{};
-  const char* download_file = nullptr;  // the current font's download file
   ScalableRecord scalable;              // the current font's scaling data
   bool download_features_hidden = false;
 };

@@ -20,6 +20,7 @@ Bytes font_entry_bytes(uint16_t id, uint16_t typeface, uint16_t size, uint16_t f
 }
 
 constexpr uint16_t FONT_SELECT_ID = 2 * 8192 + 1;  // "\x1b(s12H"
+constexpr uint16_t FONT_FILE_ID = 2 * 8192 + 8;    // "F.SFP"
 
 Bytes fonts_database() {
   Bytes metrics;
@@ -35,10 +36,13 @@ Bytes fonts_database() {
   put16(horizontal, 9);
   put16(horizontal, 0);
   Bytes widths(256, 2);
+  Bytes download;
+  for (uint16_t w : {uint16_t{0}, uint16_t{0}, FONT_FILE_ID, uint16_t{0}, uint16_t{0}, uint16_t{0}}) put16(download, w);
   const Bytes font_directory = db_directory(
       211, {{212, db_record(212, horizontal)},
+            {215, db_record(215, download)},
             {216, db_record(216, widths)},
-            {240, db_record(240, metrics, packed_pool({"\x1b(s12H"}))}});
+            {240, db_record(240, metrics, packed_pool({"\x1b(s12H", "F.SFP"}))}});
   const Bytes font_list =
       db_list(210, 24, {{font_entry_bytes(7, 0, 12, FONT_HAS_WIDTHS), font_directory},
                         {font_entry_bytes(8, 1, 10), {}}});
@@ -55,7 +59,12 @@ Bytes fonts_database() {
   Bytes title;
   put16(title, 1);
   put_text(title, "Fonts", 20);
-  return db_directory(200, {{201, makers}, {220, db_record(220, title)}, {230, devices}});
+  Bytes path_fields;
+  put16(path_fields, PATH_FONT_DOWNLOADS);
+  put_text(path_fields, "D:\\NONE;D:\\FONTS", 80);
+  const Bytes paths = db_list(280, 86, {{path_fields, {}}});
+  const Bytes shared = db_list(260, 6, {{{}, db_directory(261, {{280, paths}})}});
+  return db_directory(200, {{201, makers}, {220, db_record(220, title)}, {230, devices}, {260, shared}});
 }
 
 }  // namespace
@@ -104,5 +113,23 @@ TEST_F(PrintLayoutDbFonts, WithoutTheWidthFeatureItsRecordIsNotRead) {
   // The font needs a width table: not usable, so the other typeface is taken.
   EXPECT_EQ(match_font(0, 2, 0, 12, 0, 0, 0), 7);
   EXPECT_EQ(fonts.font.entry.font_id, 8);
+  end_print_job();
+}
+
+TEST_F(PrintLayoutDbFonts, DownloadFileIsFoundAlongTheFontPaths) {
+  install_font_download();
+  put("FONTS/F.SFP", "soft");
+  ASSERT_EQ(open_fonts_db(), 0);
+  ASSERT_EQ(load_printer_fonts(), 2);
+  ASSERT_TRUE(printer_fonts[0].has_download);
+  EXPECT_STREQ(printer_fonts[0].download_path.data(), "D:\\FONTS\\F.SFP");
+  // Not found: no path, so a font that needs it is not usable.
+  reset_printer_database();
+  reset_fonts();
+  install_font_download();
+  std::filesystem::remove(host("FONTS/F.SFP"));
+  ASSERT_EQ(open_fonts_db(), 0);
+  ASSERT_EQ(load_printer_fonts(), 2);
+  EXPECT_EQ(printer_fonts[0].download_path[0], 0);
   end_print_job();
 }
