@@ -22,12 +22,13 @@ for args in "--rows 28" "--time-format 5" "--colour 9=1,2,3,4" "--sound loud" "-
   cmp -s "$E2E_TMP/good" "$cfg" || e2e_fail "pvx set $args changed the file"
 done
 
-# The scheduler takes the file: the clock in 24-hour format with seconds,
-# the top line yellow on red (the class given), the bottom line black on
-# cyan (the dark scheme).
+# The scheduler takes the file: the top line yellow on red (the class
+# given), the bottom line black on cyan (the dark scheme). (The scheduler's
+# own clock is the big clock, always in 12-hour form; the time format set
+# here is checked through the applets' reader in the unit tests.)
 e2e_start s 80 25 -- env PVX_KERNEL_DIR="$kdir" PVX_START_TIME="2026-03-14 21:26:53" "$pvx" scheduler
 e2e_new_appointment_file s DIARY
-e2e_wait_for s "21:26:5" || e2e_fail "no 24-hour clock on the screen"
+e2e_wait_for s "PM" || e2e_fail "no big clock on the screen"
 row_sgr() { e2e_tmux capture-pane -e -p -t s | sed -n "$(($1 + 1))p"; }
 has_colours() {  # row, foreground and background as tmux names them
   local text
@@ -37,6 +38,8 @@ has_colours() {  # row, foreground and background as tmux names them
 has_colours 0 '38;5;227|93|1;33' '48;5;124|41' || e2e_fail "top line not yellow on red: $(row_sgr 0 | od -c | head -5)"
 has_colours 24 '38;5;16|30' '48;5;37|46' || e2e_fail "bottom line not black on cyan: $(row_sgr 24 | od -c | head -5)"
 e2e_send s F10
+e2e_wait_for s "Exit Scheduler!" || e2e_fail "no quit question"
+e2e_send s y
 code=$(e2e_wait_exit s 5)
 [ "$code" = 0 ] || e2e_fail "scheduler exit code $code"
 

@@ -33,11 +33,10 @@ e2e_wait_for shell "10Exit" || e2e_fail "no key bar"
 [ -f "$kdir/KERNEL.INI" ] && [ -f "$kdir/PVX.CFG" ] && [ -d "$kdir/HOME" ] ||
   e2e_fail "the kernel directory was not prepared"
 [ "$(e2e_pane shell '#{alternate_on}')" = 1 ] || e2e_fail "the alternate screen is not in use"
-e2e_send shell Enter
-e2e_wait_for shell "Appointment Book" || e2e_fail "Enter did not move to the next view"
-e2e_send shell x
-e2e_wait_for shell "Memo Pad" || e2e_fail "a letter did not move to the next view"
-e2e_wait_gone shell "Appointment Book" || e2e_fail "the previous view stayed on the screen"
+e2e_send shell F4
+e2e_wait_for shell " Appointments " || e2e_fail "F4 did not open the appointment book"
+e2e_send shell F5
+e2e_wait_for shell "Memo" || e2e_fail "F5 did not open the memo pad"
 
 # F9 (started from the kernel's menu, so back to the kernel) stops the job;
 # fg brings the same view back.
@@ -46,12 +45,14 @@ e2e_wait_for shell "Stopped" || e2e_fail "F9 did not give the terminal back to t
 [ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on while suspended"
 e2e_send_text shell "fg"
 e2e_send shell Enter
-e2e_wait_for shell "Memo Pad" || e2e_fail "the view did not come back after fg"
-e2e_send shell x
-e2e_wait_for shell "To-Do List" || e2e_fail "keys do not reach the view after fg"
+e2e_wait_for shell "10Exit" || e2e_fail "the view did not come back after fg"
+e2e_send shell F7
+e2e_wait_for shell "Week" || e2e_fail "keys do not reach the scheduler after fg"
 
-# F10 ends with code 0 and gives the terminal back.
+# F10 asks; Y ends with code 0 and gives the terminal back.
 e2e_send shell F10
+e2e_wait_for shell "Exit Scheduler!" || e2e_fail "no quit question"
+e2e_send shell y
 expect_code 0 "F10"
 [ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen after exit"
 [ "$(e2e_pane shell '#{mouse_sgr_flag}')" = 0 ] || e2e_fail "mouse reports left on after exit"
@@ -59,7 +60,7 @@ expect_code 0 "F10"
 # SIGTERM to pvx reaches the scheduler, which ends as SIGTERM ends it.
 e2e_send_text shell "$pvx scheduler --dir $kdir"
 e2e_send shell Enter
-e2e_wait_for shell "Calendar" || e2e_fail "the scheduler did not start again"
+e2e_wait_for shell "10Exit" || e2e_fail "the scheduler did not start again"
 pvx_pid=$(pgrep -P "$(e2e_pid shell)" -x pvx)
 if [ -n "$pvx_pid" ]; then
   kill -TERM "$pvx_pid"

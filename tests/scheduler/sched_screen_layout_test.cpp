@@ -8,8 +8,26 @@
 
 namespace {
 
+// Columns [from, from + count) of a row written as UTF-8.
+std::string utf8_columns(const std::string& row, int from, int count) {
+  std::string out;
+  int column = 0;
+  for (std::size_t i = 0; i < row.size();) {
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(row[i]);
+    if (lead >= 0xF0) length = 4;
+    else if (lead >= 0xE0) length = 3;
+    else if (lead >= 0xC0) length = 2;
+    if (column >= from && column < from + count) out.append(row, i, length);
+    ++column;
+    i += length;
+  }
+  return out;
+}
+
 // The whole 25-line screen in the calendar view, but for the clock's place
-// at the end of row 0.
+// at the end of row 0 and the big clock's on rows 3 to 5 of the calendar
+// pane (columns 2 to 31).
 const std::vector<std::string> CALENDAR_VIEW_25_LINES = {
     "File  Appointment  Calendar  To-Do list  Options  Window  Quit!        ",
     "                                                                                ",
@@ -43,7 +61,15 @@ TEST_F(SchedScreenRun, CalendarViewOn25Lines) {
   ASSERT_TRUE(result.script_ended);
   ASSERT_EQ(headless::screen_rows(), 25);
   EXPECT_EQ(text(0, 0, 71), CALENDAR_VIEW_25_LINES[0]);
-  for (int row = 1; row < 25; ++row) EXPECT_EQ(text(row), CALENDAR_VIEW_25_LINES[static_cast<std::size_t>(row)]) << "row " << row;
+  for (int row = 1; row < 25; ++row) {
+    const std::string& want = CALENDAR_VIEW_25_LINES[static_cast<std::size_t>(row)];
+    if (row >= 3 && row <= 5) {
+      EXPECT_EQ(text(row, 0, 2), utf8_columns(want, 0, 2)) << "row " << row;
+      EXPECT_EQ(text(row, 32, 48), utf8_columns(want, 32, 48)) << "row " << row;
+    } else {
+      EXPECT_EQ(text(row), want) << "row " << row;
+    }
+  }
 
   // Pane records: the memo window lies inside the calendar pane, over the
   // four rows below the memo line.

@@ -99,10 +99,10 @@ TEST_F(SchedScreenRun, BarItemsEnabledPerView) {
   };
   const Case cases[] = {
       {"", VIEW_CALENDAR, false, true, false, nullptr},
-      {"F4", VIEW_DAY, true, true, false, "List of all appointments"},
+      {"F4", VIEW_DAY, true, true, false, " Appointment List "},
       {"F5", VIEW_MEMO_PAD, false, true, false, nullptr},
-      {"F6", VIEW_TODO, false, true, true, "List of all to-do items"},
-      {"F7", VIEW_WEEK, true, false, false, "List of all appointments"},
+      {"F6", VIEW_TODO, false, true, true, " To-Do Item List "},
+      {"F7", VIEW_WEEK, true, false, false, " Appointment List "},
       {"F8", VIEW_MONTH, false, false, false, nullptr},
       {"Ctrl-U", VIEW_USAGE_GRAPH, false, false, false, nullptr},
   };
@@ -129,7 +129,8 @@ TEST_F(SchedScreenRun, BarItemsEnabledPerView) {
     if (c.list_all != nullptr) {
       EXPECT_TRUE(headless::screen_contains(c.list_all));
     } else {
-      EXPECT_FALSE(headless::screen_contains("List of all"));
+      EXPECT_FALSE(headless::screen_contains(" Appointment List "));
+      EXPECT_FALSE(headless::screen_contains(" To-Do Item List "));
     }
     headless::uninstall();
   }
@@ -229,13 +230,16 @@ TEST_F(SchedScreenRun, DialogCommandsRunWithTheBarDisabled) {
   struct Case {
     const char* keys;
     const char* dialog;
+    const char* close = "Enter";
   };
   const Case cases[] = {
       {"Alt-F P", "Print schedule"},
       {"Alt-O P", "Printer setup"},
-      {"Alt-O D", "Delete old entries"},
-      {"F4 Alt-A L", "List of all appointments"},
-      {"F6 Alt-T L", "List of all to-do items"},
+      // With an empty file the command only says so.
+      {"Alt-O D", "No appointments in current scheduler file to delete!"},
+      // Enter would edit an entry of a list: Esc closes it.
+      {"F4 Alt-A L", " Appointment List ", "Esc"},
+      {"F6 Alt-T L", " To-Do Item List ", "Esc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -248,7 +252,7 @@ TEST_F(SchedScreenRun, DialogCommandsRunWithTheBarDisabled) {
     EXPECT_EQ(headless::screen_attr(0, 0), 0x07);
     headless::uninstall();
 
-    result = run_scheduler(headless::Script{}.keys(c.keys).key("Enter"));
+    result = run_scheduler(headless::Script{}.keys(c.keys).key(c.close));
     ASSERT_TRUE(result.script_ended);
     EXPECT_FALSE(headless::screen_contains(c.dialog));
     EXPECT_TRUE(bar_item_enabled(CMD_FILE));

@@ -73,23 +73,27 @@ TEST_F(SchedulerRun, EveryTableAllocationIsChecked) {
   EXPECT_EQ(last - first, 3);
 }
 
+// The view keys of the key bar reach every view from the calendar, and
+// the loop runs the view each one names.
 TEST_F(SchedulerRun, KeysMoveThroughTheViews) {
-  // The script ends while the third view waits for its key.
-  auto result = run(headless::Script{}.keys("Enter x"));
-  EXPECT_TRUE(result.script_ended);
-  EXPECT_EQ(sched.view, VIEW_MEMO_PAD);
-  EXPECT_TRUE(headless::screen_contains("Memo Pad"));
-  EXPECT_FALSE(headless::screen_contains("Appointment Book"));
-
-  // Seven keys go all the way round to the calendar.
-  result = run(headless::Script{}.keys("a b c d e f g"));
-  EXPECT_TRUE(result.script_ended);
-  EXPECT_EQ(sched.view, VIEW_CALENDAR);
-  EXPECT_TRUE(headless::screen_contains("Calendar"));
+  struct Case {
+    const char* keys;
+    SchedulerView view;
+  } cases[] = {
+      {"F4", VIEW_DAY}, {"F5", VIEW_MEMO_PAD}, {"F6", VIEW_TODO}, {"F7", VIEW_WEEK},
+      {"F8", VIEW_MONTH}, {"F4 F3", VIEW_CALENDAR}, {"F7 F8", VIEW_MONTH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto result = run(headless::Script{}.keys(c.keys));
+    EXPECT_TRUE(result.script_ended);
+    EXPECT_EQ(sched.view, c.view);
+    headless::uninstall();
+  }
 }
 
 TEST_F(SchedulerRun, QuitEndsWithCodeZeroAndLeavesNothingBehind) {
-  auto result = run(headless::Script{}.key("Enter").alarm(3).key("F10"), true,
+  auto result = run(headless::Script{}.key("F4").alarm(3).keys("F10 Y"), true,
                     [] { set_vector(INT_MULTIPLEX, &sentinel_int2f); });
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 0);
@@ -145,7 +149,7 @@ TEST_F(SchedulerRun, StateAfterStartUp) {
 }
 
 TEST_F(SchedulerRun, AlarmTableStaysAloneForOtherKinds) {
-  auto result = run(headless::Script{}.key("F10"), true, [] { kernel_settings().kind = 2; });
+  auto result = run(headless::Script{}.keys("F10 Y"), true, [] { kernel_settings().kind = 2; });
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(kernel_link.alarm_table, nullptr);
@@ -153,7 +157,7 @@ TEST_F(SchedulerRun, AlarmTableStaysAloneForOtherKinds) {
 }
 
 TEST_F(SchedulerRun, F9GivesControlBackAndTheViewResumes) {
-  auto result = run(headless::Script{}.keys("Enter F9 F10"));
+  auto result = run(headless::Script{}.keys("F4 F9 F10 Y"));
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(kernel_return_count(), 1);  // started from the menu: back to the kernel
