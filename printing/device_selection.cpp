@@ -179,6 +179,7 @@ int16_t start_device_selection(uint16_t entry_id) {
   feature_hooks.header = hook_nothing;
   feature_hooks.footer = hook_nothing;
   feature_hooks.send_sequence = send_sequence_by_id;
+  feature_hooks.close_database = close_printer_database;
   const int16_t result = select_device_entry(entry_id);
   compute_motion_model();
   reset_fonts_for_job_end();
@@ -322,6 +323,7 @@ int16_t load_printer_record() {
   if (r.page_length_sequence_id == 0 || r.page_length_unit == 0 || r.page_length_largest_count == 0)
     r.page_length_sequence_id = 0;
   fill_printer_layout();
+  load_printer_fonts();
 
   if (drv.device.font_id != 0) select_font_by_id(drv.device.font_id);
   else select_default_font();
