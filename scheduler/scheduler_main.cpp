@@ -14,6 +14,7 @@
 #include "scheduler/alarms.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/dates.h"
+#include "scheduler/day_view.h"
 #include "scheduler/main_menu.h"
 #include "scheduler/main_screen.h"
 #include "scheduler/scheduler_config.h"
@@ -99,6 +100,7 @@ void start_up() {
   sched.memo_text = allocate_table<char>(MEMO_TEXT_SIZE);
 
   load_scheduler_config();
+  settings_hooks.redraw_day_list = &redraw_current_day_list;
   clear_alarm_table();
   set_up_swap_spawn();
 }
