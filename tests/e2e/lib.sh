@@ -18,9 +18,9 @@
 #   e2e_finish                         # exit status: 0 when nothing failed
 #
 # Every test gets its own tmux server (socket), started with a config of its
-# own: no status line (the pane is the whole size), no escape delay,
-# tmux-256color inside, panes kept after their program ends so that the exit
-# code can be read. The server and the temporary directory go away at exit.
+# own: kept up while no session runs, no status line (the pane is the whole
+# size), no escape delay, tmux-256color inside, panes kept after their
+# program ends so that the exit code can be read. The server and the temporary directory go away at exit.
 # Commands run from an argument list (tmux runs them without a shell).
 
 set -u
@@ -32,6 +32,7 @@ e2e_init() {
   E2E_FAILURES=0
   ulimit -c 0  # the crash checks leave no core files
   cat >"$E2E_TMP/tmux.conf" <<'EOF'
+set -s exit-empty off
 set -g status off
 set -g escape-time 0
 set -g remain-on-exit on
@@ -57,7 +58,10 @@ e2e_start() {
   local name=$1 columns=$2 rows=$3
   shift 3
   [ "${1:-}" = "--" ] && shift
-  e2e_tmux new-session -d -s "$name" -x "$columns" -y "$rows" -- "$@"
+  # The server stays up between sessions (exit-empty off); should a new
+  # session still meet a server on its way out, start it once more.
+  e2e_tmux new-session -d -s "$name" -x "$columns" -y "$rows" -- "$@" 2>/dev/null ||
+    { sleep 0.2; e2e_tmux new-session -d -s "$name" -x "$columns" -y "$rows" -- "$@"; }
 }
 
 e2e_send() { local name=$1; shift; e2e_tmux send-keys -t "$name" "$@"; }
