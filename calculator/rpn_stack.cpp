@@ -116,6 +116,16 @@ void divide_key() {
   stack_drop();
 }
 
+namespace {
+// After a key that rearranged the stack: the entry line is closed and the
+// stack and X are shown again.
+void show_rearranged_stack() {
+  calc.entry_active = 0;
+  show_stack_panel();
+  show_x();
+}
+}  // namespace
+
 void roll_down() {
   RpnStack& s = calc.stack;
   double old_x = s.x;
@@ -123,9 +133,7 @@ void roll_down() {
   s.y = s.z;
   s.z = s.t;
   s.t = old_x;
-  calc.entry_active = 0;
-  show_stack_panel();
-  show_x();
+  show_rearranged_stack();
 }
 
 void roll_up() {
@@ -135,9 +143,7 @@ void roll_up() {
   s.t = s.z;
   s.z = s.y;
   s.y = old_x;
-  calc.entry_active = 0;
-  show_stack_panel();
-  show_x();
+  show_rearranged_stack();
 }
 
 void swap_x_y() {
@@ -145,17 +151,13 @@ void swap_x_y() {
   double old_x = s.x;
   s.x = s.y;
   s.y = old_x;
-  calc.entry_active = 0;
-  show_stack_panel();
-  show_x();
+  show_rearranged_stack();
 }
 
 void recall_last_x() {
   stack_lift();
   calc.stack.x = calc.stack.last_x;
-  calc.entry_active = 0;
-  show_stack_panel();
-  show_x();
+  show_rearranged_stack();
 }
 
 void clear_x() {

@@ -1043,3 +1043,9 @@ KeyBinding* link_default_keys(std::array<KeyBinding, EDITOR_DEFAULT_KEY_COUNT>& 
   }
   return &nodes[0];
 }
+
+void free_edit_text(EditBuffer* buffer) {
+  if (buffer == nullptr || buffer->text == nullptr) return;
+  far_free(buffer->text);
+  buffer->text = nullptr;
+}

@@ -41,3 +41,5 @@ KeyBinding* link_default_keys(std::array<KeyBinding, EDITOR_DEFAULT_KEY_COUNT>& 
 // default_capacity bytes. Results as load_text_file / save_text_file.
 int16_t load_edit_file(const char* path, EditBuffer* buffer, uint16_t default_capacity);
 int16_t save_edit_file(const char* path, EditBuffer* buffer);
+// Frees the buffer's text (when it has one) and forgets it.
+void free_edit_text(EditBuffer* buffer);

@@ -2,7 +2,6 @@
 // shared editing engine.
 #include "toolkit/memo_pad_editor.h"
 
-#include "platform/memory.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/edit_engine.h"
 #include "toolkit/keyboard.h"
@@ -75,8 +74,4 @@ int16_t load_memo_file(const char* path, EditBuffer* buffer) {
 
 int16_t save_memo_file(const char* path, EditBuffer* buffer) { return save_edit_file(path, buffer); }
 
-void free_memo_buffer(EditBuffer* buffer) {
-  if (buffer == nullptr || buffer->text == nullptr) return;
-  far_free(buffer->text);
-  buffer->text = nullptr;
-}
+void free_memo_buffer(EditBuffer* buffer) { free_edit_text(buffer); }

@@ -3,7 +3,6 @@
 // and the key-list operations.
 #include "toolkit/text_editor.h"
 
-#include "platform/memory.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/edit_engine.h"
 #include "toolkit/keyboard.h"
@@ -68,11 +67,7 @@ int16_t load_text_file(const char* path, EditBuffer* buffer) {
 
 int16_t save_text_file(const char* path, EditBuffer* buffer) { return save_edit_file(path, buffer); }
 
-void free_edit_buffer(EditBuffer* buffer) {
-  if (buffer == nullptr || buffer->text == nullptr) return;
-  far_free(buffer->text);
-  buffer->text = nullptr;
-}
+void free_edit_buffer(EditBuffer* buffer) { free_edit_text(buffer); }
 
 // --- Key lists ----------------------------------------------------------------
 
