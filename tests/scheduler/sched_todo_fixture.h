@@ -20,6 +20,7 @@
 #include "scheduler/main_screen.h"
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
+#include "scheduler/todo_items.h"
 #include "scheduler/todo_view.h"
 #include "scheduler_test_support.h"
 #include "toolkit/menu_bar.h"
