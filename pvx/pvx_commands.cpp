@@ -255,6 +255,15 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
+    // A PVX.CFG that was there already must be readable: a damaged one is
+    // reported and left as it is.
+    KernelConfigOptions existing;
+    if (cl.command == "init" &&
+        !read_kernel_config_options((fs::path(dir) / KERNEL_CONFIG_NAME).string(), existing, &error)) {
+      std::fprintf(stderr, "pvx: %s; it is left as it is (move it away and run pvx init for a new one)\n",
+                   error.c_str());
+      return 1;
+    }
     if (has_setting_changes(cl.settings)) {
       int code = change_kernel_settings(dir, cl.settings);
       if (code != 0) return code;
