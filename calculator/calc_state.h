@@ -46,6 +46,16 @@ struct EntryLine {
 
 constexpr int FORMAT_TEXT_SIZE = 11;
 
+// The financial calculator's cash flows: 22 amounts (0-21), how many
+// consecutive periods each occurs, and the index last set. Register N
+// holds the index of the last cash flow.
+constexpr int CASH_FLOW_COUNT = 22;
+struct CashFlowTable {
+  std::array<double, CASH_FLOW_COUNT> flows{};
+  std::array<int16_t, CASH_FLOW_COUNT> counts{};
+  int16_t current = 0;
+};
+
 struct CalcState {
   CalculatorType calculator_type = CALC_TYPE_NONE;
   RpnMode rpn_mode = RPN_MODE_SCIENTIFIC;
@@ -71,6 +81,7 @@ struct CalcState {
   int16_t payment_mode = 0;   // 1 BEGIN, 0 END
   int16_t interest_mode = 1;
   int16_t date_order = 0;     // 1 day-month-year, 0 month-day-year
+  CashFlowTable cash_flows;
 
   const char* help_topic = nullptr;  // the topic F1 shows
 
