@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "calculator/calc_state.h"
+#include "calculator/calculator_versions.h"
 #include "calculator/entry_line.h"
 #include "calculator/financial.h"
 #include "calculator/financial_math.h"
 #include "calculator/rpn_stack.h"
 #include "calculator/sci_functions.h"
 #include "runtime/common_boxes.h"
-#include "runtime/hint_lines.h"
 #include "runtime/screen_setup.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/pick_menus.h"
@@ -67,7 +67,7 @@ void choose_financial_calculation() {
   static const KeyCode exit_keys[] = {KEY_ESC, 0};
   set_hotkey(KEY_F9, remap_accept_cancel_key);
   set_hotkey(KEY_F10, remap_accept_cancel_key);
-  int16_t hint = show_pick_hint();
+  int16_t hint = show_pick_hint_calculator();
   int16_t choice = run_popup_menu(-1, -1, CALCULATION_ITEMS, 1, exit_keys, " Select Financial Calculation ");
   if (hint > 0) close_window(hint);
   set_hotkey(KEY_F10, nullptr);
