@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "calculator/calc_errors.h"
+#include "calculator/calc_modes.h"
 #include "calculator/rpn_stack.h"
 #include "runtime/common_boxes.h"
-#include "runtime/hint_lines.h"
+#include "calculator/calculator_versions.h"
 #include "runtime/screen_setup.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
@@ -17,8 +18,6 @@
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 
-KeyLabelDrawer financial_key_labels = [] {};
-KeyLabelDrawer programmer_key_labels = [] {};
 
 namespace {
 
@@ -288,7 +287,7 @@ void set_display_format() {
   static const char* const FORMAT_CHOICES[] = {"Fixed", "Scientific", nullptr};
   calc.help_topic = "Number Display mode - [Shift][F7]";
   set_hotkey(KEY_ESC, remap_accept_cancel_key);
-  int16_t hint = show_field_hint();
+  int16_t hint = show_field_hint_calculator();
   int16_t digits = calc.digits;
   FormField form[] = {
       {2, 20, FT_CHOICE, static_cast<uint16_t>(calc.display_format == 'F' ? 0 : 1), "Display format",
@@ -363,9 +362,9 @@ void set_rpn_mode(RpnMode mode) {
     return;
   }
   if (calc.rpn_mode == RPN_MODE_FINANCIAL)
-    financial_key_labels();
+    financial_mode.start();
   else if (calc.rpn_mode == RPN_MODE_PROGRAMMER)
-    programmer_key_labels();
+    programmer_mode.start();
   else
     show_scientific_key_labels();
   calc.entry_active = 0;

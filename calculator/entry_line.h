@@ -40,8 +40,5 @@ void set_rpn_mode(RpnMode mode);
 
 // The mode's key labels (Ctrl and Alt rows of the key panel). The
 // scientific labels are drawn here; the financial and programmer's
-// calculators install their own drawing routine.
-using KeyLabelDrawer = void (*)();
-extern KeyLabelDrawer financial_key_labels;
-extern KeyLabelDrawer programmer_key_labels;
+// calculators draw theirs through their mode table (calc_modes.h).
 void show_scientific_key_labels();

@@ -55,7 +55,7 @@ class StatusBox {
 void set_first_cash_flow() {
   CashFlowTable& t = table();
   t.flows[0] = calc.stack.x;
-  t.counts[0] = 1;
+  t.repeat_counts[0] = 1;
   t.current = 0;
   reg(REG_N) = 0;
   calc.lift_pending = 0;
@@ -67,7 +67,7 @@ void set_next_cash_flow() {
   reg(REG_N) = n;
   t.current = static_cast<int16_t>(n);
   t.flows[static_cast<std::size_t>(n)] = calc.stack.x;
-  t.counts[static_cast<std::size_t>(n)] = 1;
+  t.repeat_counts[static_cast<std::size_t>(n)] = 1;
   calc.stack.x = n;
   calc.lift_pending = 0;
 }
@@ -78,7 +78,7 @@ void set_cash_flow_count() {
   double x = std::trunc(calc.stack.x);
   // Counts are 16-bit; a larger one is the most the table can hold.
   x = std::fmax(-32768.0, std::fmin(32767.0, std::isnan(x) ? 0.0 : x));
-  t.counts[static_cast<std::size_t>(t.current)] = static_cast<int16_t>(x);
+  t.repeat_counts[static_cast<std::size_t>(t.current)] = static_cast<int16_t>(x);
   calc.lift_pending = 0;
 }
 
@@ -100,7 +100,7 @@ double present_value_sum() {
       escape_seen = true;
       break;
     }
-    for (int c = 0; c < t.counts[static_cast<std::size_t>(j)]; ++c) {
+    for (int c = 0; c < t.repeat_counts[static_cast<std::size_t>(j)]; ++c) {
       sum = add(sum, divide(t.flows[static_cast<std::size_t>(j)], power(r, period)));
       period += 1;
     }

@@ -93,8 +93,7 @@ void draw_tape_paper_edges() {
 void clear_tape() {
   for (auto& line : tape.lines) line.reset();
   tape.count = 0;
-  tape_loop.last_line_has_operator = 0;
-  tape_loop.screen_lines = 0;
+  tape_loop = TapeLoopState{};
   if (!calc.screen_ready) return;
   for (int16_t row = 0; row <= PAPER_BOTTOM_ROW; ++row) print_at(row, PAPER_LEFT, normal_colour(), "%25s", "");
   draw_tape_paper_edges();
@@ -125,6 +124,8 @@ void print_tape_line(double value, int16_t operator_char) {
 int16_t tape_apply_pending(int16_t op) {
   RpnStack& s = calc.stack;
   int16_t result = 0;
+  // Nothing stays pending, also when the operation traps.
+  tape_loop.pending_operator = 0;
   if (is_operator(op) && calc.entry_active) {
     switch (op) {
       case '+': s.y = calc_add(s.y, s.x); break;
@@ -139,7 +140,6 @@ int16_t tape_apply_pending(int16_t op) {
     s.y = s.x;
   }
   calc.entry_active = 0;
-  tape_loop.pending_operator = 0;
   show_x();
   return result;
 }
@@ -219,8 +219,6 @@ int16_t tape_key(KeyCode key) {
       return 1;
     case KEY_F4:
       clear_tape();
-      tape_loop.pending_operator = 0;
-      tape_loop.function_result = 0;
       clear_registers('U');
       return 1;
     case KEY_F5:
@@ -245,27 +243,4 @@ int16_t tape_key(KeyCode key) {
     default:
       return 0;
   }
-}
-
-void start_tape_calculator() {
-  if (calc.pending_error != 0) {
-    // Back after an error: the operation was abandoned, X is 0.
-    calc.entry_active = 0;
-    tape_loop.pending_operator = 0;
-    tape_loop.function_result = 0;
-    show_x();
-    return;
-  }
-  calc.calculator_type = CALC_TYPE_TAPE;
-  draw_tape_screen();
-  clear_tape();
-  calc.rpn_mode = RPN_MODE_SCIENTIFIC;
-  tape_loop = TapeLoopState{};
-  calc.stack.x = 0;
-  calc.stack.y = 0;
-  calc.display_format = 'F';
-  calc.base = 10;
-  calc.entry_active = 0;
-  calc.stack.x = enter_digit('0');
-  show_register_panel();
 }

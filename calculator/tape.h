@@ -43,7 +43,8 @@ constexpr int TAPE_SEPARATOR_LENGTH = 21;
 // Appends a copy of the text; a full tape first drops its oldest line. A
 // copy that cannot be allocated is not stored.
 void tape_add_line(const char* text);
-// Frees every line and draws the empty paper.
+// Frees every line, forgets the pending operator and draws the empty
+// paper.
 void clear_tape();
 // Prints one number line on the paper and adds it to the tape; a total
 // ('T') is preceded by the separator line and followed by an empty line.
@@ -59,13 +60,7 @@ void tape_total_key();
 // F9, F10, Esc and every key it does not know are left to the key loop
 // (task switch, quit, and the menu or the scientific functions).
 int16_t tape_key(KeyCode key);
-// The start of the tape calculator (tape emptied, X and Y 0, format 'F',
-// base 10, an entry showing 0) or, after an error, its re-entry.
-void start_tape_calculator();
-
-// The screen: the calculator window with the commands frame, the user
-// register frame, the display and keypad, and the paper.
-void draw_tape_screen();
+// The paper's top edge on row 21 and its bottom edge on row 22.
 void draw_tape_paper_edges();
 
 // ---- The tape's output ----

@@ -131,7 +131,7 @@ TEST_F(CalcFinancialTest, CashFlowsNpvAndIrr) {
   EXPECT_EQ(calc.stack.x, 1);   // the index
   type_keys("3");               // overwrites the index
   mode_key(key_ctrl_f(10));
-  EXPECT_EQ(calc.cash_flows.counts[1], 3);
+  EXPECT_EQ(calc.cash_flows.repeat_counts[1], 3);
   EXPECT_EQ(calc.cash_flows.flows[1], 500);
   EXPECT_EQ(reg(REG_N), 1);
 
@@ -154,9 +154,9 @@ TEST_F(CalcFinancialTest, RepeatCountsOfZeroSkipTheirCashFlow) {
   calc.cash_flows.flows[0] = 100;
   calc.cash_flows.flows[1] = 50;
   calc.cash_flows.flows[2] = 121;
-  calc.cash_flows.counts[0] = 1;
-  calc.cash_flows.counts[1] = 0;
-  calc.cash_flows.counts[2] = 1;
+  calc.cash_flows.repeat_counts[0] = 1;
+  calc.cash_flows.repeat_counts[1] = 0;
+  calc.cash_flows.repeat_counts[2] = 1;
   reg(REG_N) = 2;
   reg(REG_I) = 10;
   mode_key(key_alt_f(1));
@@ -222,9 +222,9 @@ TEST_F(CalcFinancialTest, IrrWithoutARootFailsAndKeepsI) {
     SCOPED_TRACE(c.name);
     calc.cash_flows = CashFlowTable{};
     calc.cash_flows.flows[0] = c.first;
-    calc.cash_flows.counts[0] = 1;
+    calc.cash_flows.repeat_counts[0] = 1;
     calc.cash_flows.flows[1] = c.later;
-    calc.cash_flows.counts[1] = 3;
+    calc.cash_flows.repeat_counts[1] = 3;
     reg(REG_N) = 1;
     reg(REG_I) = c.start;
     EXPECT_EQ(mode_key(key_alt_f(2)), 1);
@@ -236,9 +236,9 @@ TEST_F(CalcFinancialTest, IrrWithoutARootFailsAndKeepsI) {
 TEST_F(CalcFinancialTest, EscDuringIrrStopsTheSearchAndWaitsForTheLoop) {
   keyboard_key_typed(encode_bios_key(KEY_ESC));
   calc.cash_flows.flows[0] = -1000;
-  calc.cash_flows.counts[0] = 1;
+  calc.cash_flows.repeat_counts[0] = 1;
   calc.cash_flows.flows[1] = 500;
-  calc.cash_flows.counts[1] = 3;
+  calc.cash_flows.repeat_counts[1] = 3;
   reg(REG_N) = 1;
   reg(REG_I) = 0;
   EXPECT_EQ(mode_key(key_alt_f(2)), 0);

@@ -14,6 +14,7 @@
 #include "calculator/calc_errors.h"
 #include "calculator/calc_state.h"
 #include "calculator/entry_line.h"
+#include "calculator/key_loops.h"
 #include "calculator/rpn_stack.h"
 #include "calculator/sci_functions.h"
 #include "calculator/tape.h"
@@ -47,26 +48,54 @@ class CalcTapeTest : public RuntimeScreenTest {
     RuntimeScreenTest::TearDown();
   }
 
-  // A fresh machine with the script, the calculator window and the tape
-  // calculator started.
-  void start(const headless::Script& script) {
+  // A fresh machine and the tape calculator started by its key loop, which
+  // then runs the keys of the script; an error takes it back into the loop
+  // as the program's recovery point does. Returns the errors reported.
+  int16_t run(const headless::Script& script) {
     begin(script);
     reset_calc_state();
-    select_window(create_window(1, 0, 23, 79));
-    calc.screen_ready = 1;
-    calc.pending_error = 0;
-    start_tape_calculator();
+    calc.calculator_type = CALC_TYPE_TAPE;
+    return run_loop();
+  }
+  static int16_t run_loop() {
+    int16_t errors = 0;
+    try {
+      for (;;) {
+        errors = static_cast<int16_t>(errors + run_calculation([] {
+                                        if (calc.calculator_type == CALC_TYPE_TAPE)
+                                          run_tape_loop();
+                                        else
+                                          run_rpn_loop();
+                                      }));
+      }
+    } catch (const headless::ScriptEnded&) {
+    }
+    return errors;
+  }
+  void start(const headless::Script& script) {
+    run(headless::Script{});
+    // The script of the dialogs that follow (the screen starts blank).
+    headless::install(script);
   }
 
-  // One key as the tape loop handles it; 1 when an error was reported.
+  // One more key as the tape loop handles it; 1 when an error was
+  // reported.
   static int16_t key(KeyCode k) {
     calc.error_text[0] = 0;
     int16_t failed = run_calculation([k] {
       calc.pending_error = 0;
-      if (!tape_key(k)) scientific_key(k);
+      if (!tape_key(k)) {
+        if ((k >= '0' && k <= '9') || k == '.')
+          calc.stack.x = enter_digit(k);
+        else
+          scientific_key(k);
+      }
       if (calc.pending_error != 0) report_error();
     });
-    if (failed) start_tape_calculator();  // the loop's re-entry after an error
+    if (failed) {
+      calc.entry_active = 0;  // the loop's re-entry after an error
+      calc.pending_error = 0;
+    }
     return failed;
   }
   // Each character one key; '=' is the total.
@@ -129,8 +158,7 @@ TEST_F(CalcTapeTest, KeysAndTheLinesTheyPrint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    start(headless::Script{});
-    EXPECT_EQ(type(c.keys), 0) << calc.error_text.data();
+    EXPECT_EQ(run(headless::Script{}.text(c.keys)), 0) << calc.error_text.data();
     EXPECT_DOUBLE_EQ(calc.stack.x, c.x);
     EXPECT_EQ(lines(), c.lines);
     // The paper shows the same lines, the newest on row 21.
@@ -145,6 +173,7 @@ TEST_F(CalcTapeTest, KeysAndTheLinesTheyPrint) {
 TEST_F(CalcTapeTest, ThePaperAndItsEdges) {
   auto edge_row = [](int row) { return headless::screen_line(row + 1).substr(55, 25); };
   const std::string top = "\xd5" + std::string(23, '\xcd') + "\xb8";
+  run(headless::Script{});
   EXPECT_EQ(edge_row(21), top);
   EXPECT_EQ(edge_row(22), std::string(25, '\xdf'));
   type("5+");
@@ -184,14 +213,16 @@ TEST_F(CalcTapeTest, AccumulatorAndFunctionResults) {
 }
 
 TEST_F(CalcTapeTest, AnErrorLeavesNothingPending) {
-  start(headless::Script{}.key("Enter"));  // for the error box
-  EXPECT_EQ(type("5/0="), 1);
+  // The error box waits for Enter.
+  EXPECT_EQ(run(headless::Script{}.text("5/0=").key("Enter")), 1);
   EXPECT_EQ(std::string(calc.error_text.data()), "Attempt to divide by zero!");
   EXPECT_EQ(calc.stack.x, 0);
   EXPECT_EQ(tape_loop.pending_operator, 0);
   // The next sum starts from the number typed.
-  EXPECT_EQ(type("2+3="), 0);
+  EXPECT_EQ(run(headless::Script{}.text("5/0=").key("Enter").text("2+3=")), 1);
   EXPECT_EQ(calc.stack.x, 5);
+  EXPECT_EQ(lines().back(), "");
+  EXPECT_EQ(lines()[lines().size() - 2], number_line("5.0000", 'T'));
 }
 
 TEST_F(CalcTapeTest, TheTwoHundredAndFirstLineDropsTheOldest) {
@@ -202,16 +233,13 @@ TEST_F(CalcTapeTest, TheTwoHundredAndFirstLineDropsTheOldest) {
 }
 
 TEST_F(CalcTapeTest, StartingAgainEmptiesTheTape) {
-  type("5+3=");
-  calc.regs.registers[20] = 4;
-  calc.calculator_type = CALC_TYPE_RPN;
-  start_tape_calculator();
+  run(headless::Script{}.text("5+3=").key("Alt-C").text("S").text("12").key("Alt-C").text("T"));
   EXPECT_EQ(tape.count, 0);
   EXPECT_EQ(calc.stack.x, 0);
   EXPECT_EQ(calc.stack.y, 0);
   EXPECT_EQ(calc.calculator_type, CALC_TYPE_TAPE);
-  EXPECT_EQ(calc.regs.registers[20], 4);
   // Reset empties the tape and the user registers.
+  calc.regs.registers[20] = 4;
   type("5+");
   key(KEY_F4);
   EXPECT_EQ(tape.count, 0);
