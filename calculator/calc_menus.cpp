@@ -268,6 +268,12 @@ MenuBarItem calc_menu_bar[CALC_MENU_BAR_ITEMS + 1] = {
     {nullptr, nullptr, 0, 0},
 };
 
+void reset_calc_menu_bar() {
+  for (int16_t id : {CALC_MENU_CALCULATOR, CALC_MENU_FUNCTION, CALC_MENU_OPTIONS, CALC_MENU_RETURN_X})
+    enable_menu_item(calc_menu_bar, id, 1);
+  calc_menu_bar[CALC_MENU_BAR_ITEMS - 1].text = nullptr;
+}
+
 const char* calc_menu_help_topic(int16_t id) {
   int index = (id < 0 ? -id : id) / 1000;
   if (index < 0 || index >= static_cast<int>(MENU_HELP_TOPICS.size())) index = 0;

@@ -26,6 +26,8 @@ constexpr int CALC_MENU_BAR_ITEMS = 4;
 extern MenuBarItem calc_menu_bar[CALC_MENU_BAR_ITEMS + 1];
 constexpr const char* RETURN_X_ITEM_TEXT = "Return X to program";
 
+// The bar as at load: every bar item enabled, no return item.
+void reset_calc_menu_bar();
 // Check marks and enabled entries for the running calculator.
 void update_calc_menu_states();
 // The bar on the top-line window (with the return item only while a

@@ -83,6 +83,11 @@ void close_start_menu_line() {
 
 }  // namespace
 
+void reset_calculator() {
+  reset_calc_state();
+  reset_calc_menu_bar();
+}
+
 char* format_today_calculator(char* out) {
   format_today(out);
   calc.pending_error = 0;

@@ -7,6 +7,9 @@
 
 #include "runtime/kernel_services.h"
 
+// The calculator's globals (state block and menu bar) back to their values
+// at load, for a fresh program.
+void reset_calculator();
 // The program entry; never returns (ends through exit_calculator).
 void calculator_main(int argc, char** argv);
 // Everything before the first screen; returns only when all of it worked.

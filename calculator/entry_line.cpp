@@ -234,7 +234,7 @@ double parse_in_base(const char* text, int16_t base) {
 }
 
 int16_t value_fits(double value) {
-  if (value <= 2147483647.0) return 1;
+  if (value >= -2147483648.0 && value <= 2147483647.0) return 1;
   calc.pending_error = CALC_ERR_OVERFLOW;
   return 0;
 }
@@ -249,7 +249,7 @@ const char* format_number(double value) {
   // Wide enough for the largest double in fixed notation with 9 decimals.
   static char buffer[400];
   if (calc.rpn_mode == RPN_MODE_PROGRAMMER) {
-    if (value > 4294967295.0 || std::isnan(value)) value = 0;
+    if (value > 4294967295.0 || !std::isfinite(value)) value = 0;
     // The low 32 bits of the truncated value, also for values far below
     // the 32-bit range.
     double low = std::fmod(std::trunc(value), 4294967296.0);

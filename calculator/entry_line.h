@@ -14,7 +14,7 @@ double parse_entry(const char* text);
 // Bases 8 and 16 read negative numbers in two's complement (8 hex digits
 // from 8, 11 octal digits from 2); base 10 reads plain digits.
 double parse_in_base(const char* text, int16_t base);
-// 1 when value <= 2147483647; otherwise pending error 3 and 0.
+// 1 when -2147483648 <= value <= 2147483647; otherwise pending error 3 and 0.
 int16_t value_fits(double value);
 
 // The display text of a value, right-aligned in 17 columns (longer when
