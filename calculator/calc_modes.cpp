@@ -1,6 +1,9 @@
 // The mode handler tables (see calc_modes.h).
 #include "calculator/calc_modes.h"
 
+#include "calculator/financial.h"
+#include "calculator/programmer.h"
+#include "calculator/tape.h"
 #include "toolkit/keyboard.h"
 
 void no_mode_labels() {}
@@ -12,6 +15,13 @@ int16_t refuse_mode_key(KeyCode) {
 
 int16_t pass_tape_key(KeyCode) { return 0; }
 
-const CalcModeHandlers financial_mode{no_mode_labels, refuse_mode_key, nullptr, nullptr};
-const CalcModeHandlers programmer_mode{no_mode_labels, refuse_mode_key, nullptr, nullptr};
-const CalcModeHandlers tape_mode{no_mode_labels, pass_tape_key, nullptr, nullptr};
+namespace {
+// The Options menu's "Print tape".
+void tape_command(int16_t id) {
+  if (id == 3200) choose_tape_output();
+}
+}  // namespace
+
+const CalcModeHandlers financial_mode{show_financial_key_labels, financial_key, nullptr, nullptr};
+const CalcModeHandlers programmer_mode{show_programmer_key_labels, programmer_key, nullptr, nullptr};
+const CalcModeHandlers tape_mode{clear_tape, tape_key, clear_tape, tape_command};

@@ -158,15 +158,17 @@ void run_tape_loop() {
     calc.pending_error = 0;
     calc.help_topic = "Tape Calculator";
     KeyCode key = read_key_upper();
-    if (is_entry_key(key)) {
-      calc.stack.x = enter_digit(key);
-    } else if (key == KEY_F9) {
+    if (key == KEY_F9) {
       switch_task_calculator();
     } else if (key == KEY_F10 || key == KEY_ESC) {
       quit_calculator();
     } else if (key == key_shift_f(7)) {
       set_display_format();
-    } else if (!tape_mode.key(key)) {
+    } else if (tape_mode.key(key)) {
+      // The tape's own key, the entry keys included.
+    } else if (is_entry_key(key)) {
+      calc.stack.x = enter_digit(key);
+    } else {
       dispatch_calc_menu(key);
       if (calc.calculator_type != CALC_TYPE_TAPE) {
         if (tape_mode.leave != nullptr) tape_mode.leave();
