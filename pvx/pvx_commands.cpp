@@ -31,6 +31,9 @@ constexpr const char* USAGE =
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
     "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -273,6 +276,7 @@ int pvx_main(int argc, char** argv) {
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
   if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else
