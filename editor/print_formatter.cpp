@@ -340,7 +340,7 @@ int16_t print_text(const char* current_name, const char* temporary_name, const P
     show_progress(3, 8, copy);
     dos_fseek(input, 0, DOS_SEEK_SET);
     reader.pending = -1;
-    print_run.page_number = s.starting_page;
+    print_run.page_number = s.first_page;
     print_run.printed_line = 1;
     print_run.page_line = 0;
     bool ended = false;

@@ -8,41 +8,11 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/editor_config.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "toolkit/form.h"
 #include "toolkit/key_codes.h"
-
-// A header, subheader or footer template: up to 60 characters in up to
-// three parts separated by '|' (left, centre, right) with the codes ^CD
-// ^CT ^FD ^FT ^FN ^FP ^PN.
-constexpr int HEADER_TEMPLATE_SIZE = 61;
-using HeaderTemplate = std::array<char, HEADER_TEMPLATE_SIZE>;
-
-// The print formatter's settings (stored in the editor's settings file).
-// Margins of the page are lines; left and right margins are 1-based
-// columns (the right margin is the last column printed).
-struct PrintSettings {
-  int16_t bottom_margin = 4;
-  HeaderTemplate footer{"|PAGE ^PN"};
-  int16_t footer_offset = 3;
-  HeaderTemplate header{"^FP"};
-  int16_t header_offset = 2;
-  int16_t left_margin = 1;
-  int16_t line_numbers = 0;
-  int16_t line_spacing = 1;
-  int16_t copies = 1;
-  int16_t page_length = 66;
-  int16_t right_margin = 80;
-  int16_t starting_page = 1;
-  int16_t strip_high_bit = 0;
-  HeaderTemplate subheader{};
-  int16_t subheader_offset = 0;
-  int16_t tab_expand = 4;
-  int16_t top_margin = 4;
-  int16_t truncate_lines = 0;
-  int16_t pause_pages = 0;
-};
 
 // Template part alignments.
 constexpr int16_t TEMPLATE_LEFT = 0, TEMPLATE_CENTRE = 1, TEMPLATE_RIGHT = 2;

@@ -16,7 +16,7 @@ const char* const NO_YES[] = {"No", "Yes", nullptr};
 
 // The form's values while it runs; the number fields are 16-bit unsigned.
 struct SetupValues {
-  uint16_t copies, starting_page, page_length, line_spacing, tab_expand;
+  uint16_t copies, first_page, page_length, line_spacing, tab_expand;
   uint16_t top_margin, left_margin, right_margin, bottom_margin;
   uint16_t header_offset, subheader_offset, footer_offset;
   HeaderTemplate header, subheader, footer;
@@ -25,7 +25,7 @@ SetupValues* form_values = nullptr;
 
 SetupValues values_of(const PrintSettings& s) {
   auto u = [](int16_t v) { return static_cast<uint16_t>(v); };
-  return SetupValues{u(s.copies),        u(s.starting_page), u(s.page_length),  u(s.line_spacing),
+  return SetupValues{u(s.copies),        u(s.first_page), u(s.page_length),  u(s.line_spacing),
                      u(s.tab_expand),    u(s.top_margin),    u(s.left_margin),  u(s.right_margin),
                      u(s.bottom_margin), u(s.header_offset), u(s.subheader_offset), u(s.footer_offset),
                      s.header,           s.subheader,        s.footer};
@@ -111,7 +111,7 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
       {7, 24, FT_CHOICE, yes_no(settings->line_numbers), "Add line numbers?", choices},
       {8, 24, FT_CHOICE, yes_no(settings->strip_high_bit), "Strip high bit?", choices},
       {9, 24, FT_CHOICE, yes_no(settings->truncate_lines), "Truncate long lines?", choices},
-      {5, 48, FT_WORD, 3, "Starting page #:", word(&values.starting_page)},
+      {5, 48, FT_WORD, 3, "Starting page #:", word(&values.first_page)},
       {6, 48, FT_WORD, 3, "Page length:", word(&values.page_length)},
       {7, 48, FT_WORD, 3, "Line spacing:", word(&values.line_spacing)},
       {8, 48, FT_WORD, 3, "Tab expand size:", word(&values.tab_expand)},
@@ -142,7 +142,7 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
 
   auto s16 = [](uint16_t v) { return static_cast<int16_t>(v); };
   settings->copies = s16(values.copies);
-  settings->starting_page = s16(values.starting_page);
+  settings->first_page = s16(values.first_page);
   settings->page_length = s16(values.page_length);
   settings->line_spacing = s16(values.line_spacing);
   settings->tab_expand = s16(values.tab_expand);

@@ -4,26 +4,26 @@
 #include <algorithm>
 #include <cstring>
 
-int16_t sort_tab_stops(TabStops stops) {
+int16_t sort_tab_stops(TabStops& stops) {
   std::sort(stops.begin(), stops.end(), [](int16_t a, int16_t b) {
-    if (a == TAB_NO_STOP) return false;
-    if (b == TAB_NO_STOP) return true;
+    if (a == NO_TAB_STOP) return false;
+    if (b == NO_TAB_STOP) return true;
     return a < b;
   });
-  return static_cast<int16_t>(std::count_if(stops.begin(), stops.end(), [](int16_t s) { return s != TAB_NO_STOP; }));
+  return static_cast<int16_t>(std::count_if(stops.begin(), stops.end(), [](int16_t s) { return s != NO_TAB_STOP; }));
 }
 
-int16_t toggle_tab_stop(TabStops stops, int16_t column) {
+int16_t toggle_tab_stop(TabStops& stops, int16_t column) {
   if (column < 0 || column > LAST_TAB_COLUMN) return 0;
   for (int16_t& stop : stops) {
     if (stop == column) {
-      stop = TAB_NO_STOP;
+      stop = NO_TAB_STOP;
       sort_tab_stops(stops);
       return 1;
     }
   }
   for (int16_t& stop : stops) {
-    if (stop == TAB_NO_STOP) {
+    if (stop == NO_TAB_STOP) {
       stop = column;
       sort_tab_stops(stops);
       return 1;
@@ -32,16 +32,16 @@ int16_t toggle_tab_stop(TabStops stops, int16_t column) {
   return 0;
 }
 
-int16_t shift_tab_stops(TabStops stops, int16_t column, int16_t delta) {
+int16_t shift_tab_stops(TabStops& stops, int16_t column, int16_t delta) {
   int16_t changed = 0;
   for (int16_t& stop : stops) {
-    if (stop == TAB_NO_STOP) break;
+    if (stop == NO_TAB_STOP) break;
     if (stop == column) {
-      stop = TAB_NO_STOP;
+      stop = NO_TAB_STOP;
       changed = 1;
     } else if (stop > column && delta != 0) {
       const int moved = stop + delta;
-      stop = moved > LAST_TAB_COLUMN || moved < 0 ? TAB_NO_STOP : static_cast<int16_t>(moved);
+      stop = moved > LAST_TAB_COLUMN || moved < 0 ? NO_TAB_STOP : static_cast<int16_t>(moved);
       changed = 1;
     }
   }
@@ -49,7 +49,7 @@ int16_t shift_tab_stops(TabStops stops, int16_t column, int16_t delta) {
   return changed;
 }
 
-void build_tab_ruler(char* image, std::span<const int16_t, TAB_STOP_COUNT> stops) {
+void build_tab_ruler(char* image, const TabStops& stops) {
   std::memset(image, '\xc2', TAB_RULER_COLUMNS);
   image[0] = '\xda';
   image[LAST_TAB_COLUMN] = '\xbf';

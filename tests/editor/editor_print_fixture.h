@@ -76,5 +76,7 @@ class EditorPrintTest : public RuntimeScreenTest {
     return out;
   }
 
+  static PrintSettings default_print() { return default_editor_config().print; }
+
   std::string root_;
 };

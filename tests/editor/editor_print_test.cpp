@@ -10,7 +10,7 @@
 namespace {
 
 TEST_F(EditorPrintTest, DefaultPageIsGolden) {
-  ASSERT_EQ(print("first line\r\n\tTabbed\r\nlast\r\n", PrintSettings{}), 1);
+  ASSERT_EQ(print("first line\r\n\tTabbed\r\nlast\r\n", default_print()), 1);
   const auto lines = printed_lines();
   ASSERT_EQ(lines.size(), 66u);
   std::vector<std::string> expected(66, "");
@@ -31,7 +31,7 @@ TEST_F(EditorPrintTest, PageBreaksCountTheBody) {
   for (const Case& c : {Case{58, 66}, Case{59, 132}, Case{116, 132}, Case{0, 0}}) {
     SCOPED_TRACE(c.lines);
     start(headless::Script{});
-    ASSERT_EQ(print(lines_of(c.lines), PrintSettings{}), 1);
+    ASSERT_EQ(print(lines_of(c.lines), default_print()), 1);
     const auto lines = printed_lines();
     ASSERT_EQ(lines.size(), c.printed);
     if (c.lines == 0) continue;
@@ -46,7 +46,7 @@ TEST_F(EditorPrintTest, PageBreaksCountTheBody) {
 }
 
 TEST_F(EditorPrintTest, LongLinesWrapOrAreCutAndSpacingAddsEmptyLines) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   s.header_offset = s.footer_offset = 0;
   const std::string long_line = std::string(80, 'a') + std::string(20, 'b');
   ASSERT_EQ(print(long_line + "\r\nnext\r\n", s), 1);
@@ -78,7 +78,7 @@ TEST_F(EditorPrintTest, LongLinesWrapOrAreCutAndSpacingAddsEmptyLines) {
 }
 
 TEST_F(EditorPrintTest, ALineOfExactlyOneReadGetsNoEmptyLineAfterIt) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   s.header_offset = s.footer_offset = 0;
   s.right_margin = 300;
   ASSERT_EQ(print(std::string(254, 'x') + "\r\nnext\r\n", s), 1);
@@ -88,7 +88,7 @@ TEST_F(EditorPrintTest, ALineOfExactlyOneReadGetsNoEmptyLineAfterIt) {
 }
 
 TEST_F(EditorPrintTest, LineNumbersCountPrintedPiecesAndFitATightMargin) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   s.header_offset = s.footer_offset = 0;
   s.line_numbers = 1;
   s.left_margin = 3;
@@ -123,12 +123,12 @@ TEST_F(EditorPrintTest, LineNumbersCountPrintedPiecesAndFitATightMargin) {
 }
 
 TEST_F(EditorPrintTest, TemplatesPlaceTheirPartsAndFields) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   std::strcpy(s.header.data(), "Report|^PN|^CD");
   std::strcpy(s.subheader.data(), "^FN at ^^PN ^XY^CT");
   s.subheader_offset = 3;
   std::strcpy(s.footer.data(), "||^FT^FD");
-  s.starting_page = 7;
+  s.first_page = 7;
   // The clock of the headless machine: 2026-01-05 09:00:00; the file's
   // stamp is 1999-03-04 13:05.
   put("LETTER.TXT", "x");
@@ -144,9 +144,9 @@ TEST_F(EditorPrintTest, TemplatesPlaceTheirPartsAndFields) {
 }
 
 TEST_F(EditorPrintTest, CopiesRestartThePagesAndAPromptOrEscCancels) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   s.copies = 2;
-  s.starting_page = 3;
+  s.first_page = 3;
   ASSERT_EQ(print(lines_of(3), s), 1);
   auto lines = printed_lines();
   ASSERT_EQ(lines.size(), 132u);
@@ -155,7 +155,7 @@ TEST_F(EditorPrintTest, CopiesRestartThePagesAndAPromptOrEscCancels) {
 
   // With pauses: the first sheet printed, the second cancelled at its prompt.
   start(headless::Script{}.keys("Enter Esc"));
-  s = PrintSettings{};
+  s = default_print();
   s.pause_pages = 1;
   ASSERT_EQ(print(lines_of(200), s), -1);
   EXPECT_EQ(printed_lines().size(), 66u);
@@ -163,12 +163,12 @@ TEST_F(EditorPrintTest, CopiesRestartThePagesAndAPromptOrEscCancels) {
   // Esc waiting before the run: nothing reaches the printer.
   start(headless::Script{});
   keyboard_buffer_push(0x011B);
-  ASSERT_EQ(print(lines_of(200), PrintSettings{}), -1);
+  ASSERT_EQ(print(lines_of(200), default_print()), -1);
   EXPECT_TRUE(printed().empty());
 }
 
 TEST_F(EditorPrintTest, MissingTemporaryFileIsReported) {
-  PrintSettings s;
+  PrintSettings s = default_print();
   start(headless::Script{}.key("Enter"));
   EXPECT_EQ(print_text("D:\\LETTER.TXT", "D:\\NOFILE.TMP", &s), -1);
   EXPECT_TRUE(printed().empty());

@@ -10,11 +10,11 @@
 
 namespace {
 
-using Stops = std::array<int16_t, TAB_STOP_COUNT>;
+using Stops = TabStops;
 
 Stops stops_of(std::initializer_list<int16_t> set) {
   Stops s;
-  s.fill(TAB_NO_STOP);
+  s.fill(NO_TAB_STOP);
   std::copy(set.begin(), set.end(), s.begin());
   return s;
 }
@@ -22,7 +22,7 @@ Stops stops_of(std::initializer_list<int16_t> set) {
 std::vector<int16_t> set_stops(const Stops& s) {
   std::vector<int16_t> out;
   for (int16_t v : s) {
-    if (v != TAB_NO_STOP) out.push_back(v);
+    if (v != NO_TAB_STOP) out.push_back(v);
   }
   return out;
 }
@@ -33,7 +33,7 @@ TEST(EditorTabStopsTest, TabSetsSortedStopsUpToSixteenAndRemovesThem) {
   EXPECT_EQ(set_stops(s), (std::vector<int16_t>{10, 25, 40}));
   EXPECT_EQ(toggle_tab_stop(s, 25), 1);
   EXPECT_EQ(set_stops(s), (std::vector<int16_t>{10, 40}));
-  EXPECT_EQ(s[2], TAB_NO_STOP);
+  EXPECT_EQ(s[2], NO_TAB_STOP);
 
   s = stops_of({});
   for (int16_t i = 0; i < 16; ++i) toggle_tab_stop(s, static_cast<int16_t>(i * 10));
