@@ -86,6 +86,7 @@ struct EditorState {
   int16_t cursor_column = 0;   // display column, tabs expanded
   int16_t horizontal_scroll = 0;  // a multiple of 8
   int16_t right_edge = 0;
+  uint16_t top_line = 1;  // number of the line on the first text row
   LineNode* top_node = nullptr;
   LineNode* bottom_node = nullptr;
 

@@ -51,7 +51,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -178,6 +178,9 @@ void install_terminal_signals() {
   for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  // A write past the file size limit fails (and the save with it) instead
+  // of ending the program.
+  install_handler(SIGXFSZ, SIG_IGN, 0);
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;

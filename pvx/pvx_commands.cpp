@@ -30,6 +30,10 @@ constexpr const char* USAGE =
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
+    "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -59,7 +63,7 @@ constexpr const char* USAGE =
     "there is none.\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
-    "command line or value; the scheduler's own code otherwise.\n";
+    "command line or value; the applet's own code otherwise.\n";
 
 constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
@@ -262,6 +266,8 @@ int pvx_main(int argc, char** argv) {
     return 0;
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
+  if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else
