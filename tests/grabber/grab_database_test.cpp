@@ -167,3 +167,52 @@ TEST_F(ImageDatabaseTest, LowestFreeNumber) {
 }
 
 }  // namespace
+
+// The stand-in kernel's capture writes what the grabber reads.
+#include "platform/screen_capture.h"
+
+namespace {
+
+TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
+  std::vector<uint8_t> cells(80 * 25 * 2, 0);
+  for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = 'x', cells[i + 1] = 0x1E;
+  // Picture 0 exists without a record; record 1 has no picture.
+  const std::vector<uint8_t> stray{1, 2, 3};
+  write_bytes(work("GRAB0000.01A"), stray);
+  table_[0] = make_record("OLD", "Kept", 100, 1);
+  grab.image_count = 1;
+  save_image_database();
+
+  CaptureOutcome first = write_capture(dir_.path(), cells, 25, 80, "CHRONEL", 699805800);
+  ASSERT_TRUE(first.ok) << first.message;
+  EXPECT_EQ(first.image_number, 2);
+  CaptureOutcome second = write_capture(dir_.path(), cells, 25, 80, "EDIT", 699805801);
+  ASSERT_TRUE(second.ok) << second.message;
+  EXPECT_EQ(second.image_number, 3);
+  EXPECT_EQ(read_bytes(work("GRAB0000.01A")), stray);
+
+  load_image_database();
+  ASSERT_EQ(grab.image_count, 3);
+  EXPECT_STREQ(table_[0].description, "Kept");
+  EXPECT_STREQ(table_[1].application, "CHRONEL");
+  EXPECT_STREQ(table_[1].description, "");
+  EXPECT_EQ(table_[1].shot_time, 699805800);
+  EXPECT_EQ(table_[1].image_number, 2);
+  EXPECT_EQ(table_[1].display_type, 7);
+  EXPECT_EQ(table_[2].image_number, 3);
+  EXPECT_FALSE(read_bytes(work("GRAB0002.01A")).empty());
+
+  // A full database and a foreign one are left alone.
+  grab.image_count = 250;
+  for (int i = 0; i < 250; ++i) table_[static_cast<std::size_t>(i)].image_number = static_cast<int16_t>(i + 10);
+  save_image_database();
+  CaptureOutcome full = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  EXPECT_FALSE(full.ok);
+  EXPECT_FALSE(fs::exists(work("GRAB0001.01A")));
+  write_bytes(work("GRABBER.01A"), {9, 9, 9, 9});
+  CaptureOutcome foreign = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_EQ(read_bytes(work("GRABBER.01A")), (std::vector<uint8_t>{9, 9, 9, 9}));
+}
+
+}  // namespace
