@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
+#include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 
 // ncurses last: it defines macros (timeout, ...) that would clash with
@@ -39,6 +40,7 @@ namespace {
 volatile sig_atomic_t g_end_signal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_capture = 0;  // pvx capture asked for the screen
 volatile sig_atomic_t g_terminal_owned = 0;  // program mode is on: restore on a hard way out
 int g_wake_pipe[2] = {-1, -1};
 bool g_tstp_ignored = false;
@@ -51,7 +53,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGUSR1};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -93,6 +95,11 @@ void on_end_signal(int sig) {
 
 void on_resize(int) {
   g_resized = 1;
+  wake_poll();
+}
+
+void on_capture(int) {
+  g_capture = 1;
   wake_poll();
 }
 
@@ -178,6 +185,7 @@ void install_terminal_signals() {
   for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -454,6 +462,10 @@ void TerminalBackend::handle_signals() {
     }
   }
   if (g_resized) flush_screen();
+  if (g_capture) {
+    g_capture = 0;
+    capture_screen_now();
+  }
   if (g_end_signal != 0 && !ending_) end_program();
 }
 
@@ -469,11 +481,20 @@ void TerminalBackend::end_program() {
   dos_terminate(static_cast<uint8_t>(end_code_));
 }
 
+// The kernel captures the applet's screen; a failed capture rings the bell.
+void TerminalBackend::capture_screen_now() {
+  flush_screen();
+  const CaptureOutcome outcome = capture_applet_screen();
+  if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
+}
+
 void TerminalBackend::deliver_backlog() {
   std::size_t used = 0;
   for (; used < backlog_.size(); ++used) {
     const TerminalEvent& e = backlog_[used];
-    if (e.kind == TerminalEvent::Kind::Key) {
+    if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
+      capture_screen_now();  // the kernel's key: never reaches the applet
+    } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
     } else if (e.kind == TerminalEvent::Kind::MousePress) {

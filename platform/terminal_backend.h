@@ -67,6 +67,7 @@ class TerminalBackend final : public Backend {
   void end_program();
   bool read_input();
   void deliver_backlog();
+  void capture_screen_now();
 
   Mode mode_;
   std::unique_ptr<Curses> curses_;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/screen_capture.h"
+
 extern char** environ;
 
 namespace {
@@ -96,6 +98,9 @@ int run_applet(const std::string& program, const std::vector<std::string>& args,
     return 127;
   }
   child_pid = pid;
+  // `pvx capture` finds the running applet through this file.
+  const std::filesystem::path pid_file = std::filesystem::path(kernel_dir) / APPLET_PID_NAME;
+  std::ofstream(pid_file) << pid << "\n";
 
   int status = 0;
   for (;;) {
@@ -120,6 +125,8 @@ int run_applet(const std::string& program, const std::vector<std::string>& args,
     break;
   }
   child_pid = 0;
+  std::error_code ec;
+  std::filesystem::remove(pid_file, ec);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 127;
