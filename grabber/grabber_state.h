@@ -14,7 +14,7 @@ struct GrabberState {
   int16_t image_count = 0;        // records in use, 0 .. IMAGE_TABLE_SLOTS
   InterruptHandler old_task_switch_vector = nullptr;
   bool task_switch_hooked = false;
-  uint16_t break_flag = 0;
+  int16_t break_flag = 0;  // set by the Ctrl-Break trap
   uint16_t text_mode = 3;    // from the kernel's configuration file
   uint16_t screen_rows = 25;
   const char* help_file = nullptr;
