@@ -251,7 +251,8 @@ int16_t sort_images() {
   push_zones();
   const int16_t hint = show_select_bar_hint();
   const char* const choices[] = {"A. Description", "B. Application", "C. Date/Time", nullptr};
-  const int16_t choice = run_popup_menu(-1, -1, choices, 1, nullptr, " Image File Sort ");
+  static const KeyCode exits[] = {KEY_ESC, 0};
+  const int16_t choice = run_popup_menu(-1, -1, choices, 1, exits, " Image File Sort ");
   close_window(hint);
   pop_zones();
   select_window(saved_window);

@@ -16,7 +16,8 @@ int16_t run_dropdown_menu_grabber(int16_t row, int16_t column, const DropdownIte
     choices[count] = items[count].text;
     ++count;
   }
-  const int16_t choice = run_popup_menu(row, column, choices, default_item, nullptr, title);
+  static const KeyCode exits[] = {KEY_ESC, 0};
+  const int16_t choice = run_popup_menu(row, column, choices, default_item, exits, title);
   if (choice < 1 || choice > count) return 0;
   const DropdownItem& item = items[choice - 1];
   if (item.code < 0) return 0;

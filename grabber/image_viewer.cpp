@@ -84,6 +84,18 @@ bool ask_new_export_name(const char* pattern, const char* title, char* target) {
   return true;
 }
 
+// "GRABCOPY.TMP" in the target's folder.
+void partial_copy_path(const char* target, char* out) {
+  char directory[SELECTOR_SPEC_SIZE + 16];
+  std::snprintf(directory, sizeof directory, "%s", target);
+  char* cut = std::strrchr(directory, '\\');
+  if (cut != nullptr)
+    cut[1] = 0;
+  else
+    directory[0] = 0;
+  join_path(directory, "GRABCOPY.TMP", out);
+}
+
 }  // namespace
 
 void restore_text_screen() {
@@ -178,38 +190,56 @@ void export_image(int16_t index) {
   select_window(saved_window);
 }
 
-void copy_file_with_progress(const char* source, const char* target, const char* title) {
+void show_copy_progress(int32_t copied, int32_t size) {
+  char done[32], total[32];
+  std::snprintf(done, sizeof done, "%s", format_thousands(static_cast<long>(copied), -1));
+  std::snprintf(total, sizeof total, "%s", format_thousands(static_cast<long>(size), -1));
+  remove_blanks(done);
+  remove_blanks(total);
+  clear_window_span(6, 1, static_cast<int16_t>(tk.win_width - 2));
+  print_centred(6, tk.attr_normal, "%s of %s bytes", done, total);
+  draw_progress_bar_grabber(7, 10, 53, copied, size);
+}
+
+CopyOutcome copy_file_with_progress(const char* source, const char* target, const char* title) {
+  CopyOutcome outcome;
   char short_source[IMAGE_PATH_SIZE + 8], short_target[IMAGE_PATH_SIZE + 24];
   shorten_path(source, short_source, 30, 0);
   shorten_path(target, short_target, 30, 0);
   if (std::strcmp(source, target) == 0) {
     show_error_box("%s", "You cannot copy a file over itself!");
-    return;
+    return outcome;
   }
   uint16_t in = 0;
   if (dos_open(source, 0, in) != DOS_OK) {
     show_error_box("Unable to open file '%s'.", short_source);
-    return;
+    return outcome;
   }
   uint32_t size = 0;
   dos_seek(in, 0, 2, size);
   uint32_t start = 0;
   dos_seek(in, 0, 0, start);
+  // The copy goes to a new file beside the target and takes its place only
+  // when whole, so a cancelled or failed copy leaves an old target as it was.
   dos_set_attributes(target, ATTR_ARCHIVE);
+  char partial[SELECTOR_SPEC_SIZE + 16];
+  partial_copy_path(target, partial);
+  dos_delete(partial);
   uint16_t out = 0;
-  if (dos_create(target, ATTR_ARCHIVE, out) != DOS_OK) {
+  if (dos_create(partial, ATTR_ARCHIVE, out) != DOS_OK) {
     dos_close(in);
     show_error_box("Unable to create file '%s' (disk full?\?).", short_target);
-    return;
+    return outcome;
   }
   auto* buffer = static_cast<uint8_t*>(far_calloc(1, COPY_BUFFER_SIZE));
   if (buffer == nullptr) {
     dos_close(in);
     dos_close(out);
-    dos_delete(target);
+    dos_delete(partial);
     show_out_of_memory();
-    return;
+    return outcome;
   }
+  outcome.started = true;
 
   const int16_t top = place_row(-1, 11);
   const int16_t handle = open_window(top, 5, static_cast<int16_t>(top + 10), 75, title, -1, COLOUR_CLASS_DIALOG);
@@ -218,35 +248,40 @@ void copy_file_with_progress(const char* source, const char* target, const char*
   print_at(7, 2, tk.attr_normal, "%s", "Copying");
   draw_progress_bar_grabber(7, 10, 53, 0, static_cast<int32_t>(size));
   print_centred(9, tk.attr_bright, "%s", "Press Esc to Cancel");
-  char total[32];
-  std::snprintf(total, sizeof total, "%s", format_thousands(static_cast<long>(size), 0));
-  remove_blanks(total);
 
-  bool cancelled = false;
   uint32_t copied = 0;
   for (;;) {
     uint16_t got = 0;
     if (dos_read(in, buffer, COPY_BUFFER_SIZE, got) != DOS_OK || got == 0) break;
     if (check_escape()) {
-      cancelled = true;
+      outcome.cancelled = true;
       break;
     }
     uint16_t written = 0;
     if (dos_write(out, buffer, got, written) != DOS_OK || written < got) {
+      outcome.disk_full = true;
       show_error_box("%s", "Disk full... Copy terminated!");
       break;
     }
     copied += written;
-    char done[32];
-    std::snprintf(done, sizeof done, "%s", format_thousands(static_cast<long>(copied), 0));
-    remove_blanks(done);
-    clear_window_span(6, 1, static_cast<int16_t>(tk.win_width - 2));
-    print_centred(6, tk.attr_normal, "%s of %s bytes", done, total);
-    draw_progress_bar_grabber(7, 10, 53, static_cast<int32_t>(copied), static_cast<int32_t>(size));
+    ++outcome.blocks;
+    outcome.last_block = written;
+    outcome.copied = static_cast<int32_t>(copied);
+    show_copy_progress(static_cast<int32_t>(copied), static_cast<int32_t>(size));
   }
   close_window(handle);
   far_free(buffer);
   dos_close(in);
-  dos_close(out);
-  if (cancelled) dos_delete(target);
+  const bool closed = dos_close(out) == DOS_OK;
+  if (outcome.cancelled || outcome.disk_full || !closed) {
+    dos_delete(partial);
+    if (!closed && !outcome.cancelled && !outcome.disk_full) show_error_box("%s", "Disk full... Copy terminated!");
+    return outcome;
+  }
+  dos_delete(target);
+  if (dos_rename(partial, target) != DOS_OK) {
+    dos_delete(partial);
+    show_error_box("Unable to create file '%s' (disk full?\?).", short_target);
+  }
+  return outcome;
 }
