@@ -162,6 +162,7 @@ HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hook
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
+  if (started) started(pid);
   return wait_host_process(pid, hooks);
 }
 
@@ -255,7 +256,7 @@ constexpr int CHILD_NOTICE_FD = 3;
 
 }  // namespace
 
-HostExit run_job_child(HostProcessPlan plan) {
+HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started) {
   plan.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
   NoticePipe notices;
   if (notices.ok()) {

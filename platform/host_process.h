@@ -90,6 +90,6 @@ bool host_process_stopped(pid_t child);
 // is passed on. The dispositions are put back afterwards. The child starts
 // with SIGINT, SIGQUIT, SIGTERM and SIGHUP at their default action; other
 // signals this process ignores stay ignored (plan.default_signals is not
-// used).
+// used). `started`, when given, learns the child's id once it runs.
 constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
-HostExit run_job_child(HostProcessPlan plan);
+HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started = {});
