@@ -34,6 +34,20 @@ const OutputDevice* current_row() {
   dos_terminate(MSG_FATAL);
 }
 
+// 1-4 for "PRN" and "LPT1" to "LPT4" (any case, a colon after the name
+// allowed), else 0.
+int dos_printer_number(const char* name) {
+  char upper[8] = {};
+  std::size_t n = 0;
+  for (; name[n] && n < sizeof upper - 1; ++n)
+    upper[n] = static_cast<char>(name[n] >= 'a' && name[n] <= 'z' ? name[n] - 32 : name[n]);
+  if (name[n]) return 0;
+  if (n > 0 && upper[n - 1] == ':') upper[--n] = 0;
+  if (std::strcmp(upper, "PRN") == 0) return 1;
+  if (n == 4 && std::strncmp(upper, "LPT", 3) == 0 && upper[3] >= '1' && upper[3] <= '4') return upper[3] - '0';
+  return 0;
+}
+
 // ---- file and spool output buffer ----
 void buffer_append(uint8_t character) { outdev.buffer[outdev.buffer_count++] = character; }
 
@@ -335,6 +349,13 @@ int16_t open_file_device(uint16_t) {
   outdev.buffer_count = 0;
   const char* name = drv.device_file_name;
   if (!name || !*name) return OPEN_FILE_OR_DEVICE;
+  // The DOS printer devices (PRN is LPT1) go where their BIOS printer goes,
+  // a print program included: the job continues as a parallel device.
+  if (const int printer = dos_printer_number(name); printer > 0) {
+    drv.device.output_type = OUTPUT_PARALLEL;
+    drv.device.port = static_cast<uint16_t>(printer);
+    return open_parallel_device(drv.device.port);
+  }
   const uint16_t flags = drv.device.stop_bits_code ? 0x109 : 0x301;  // append, or replace
   int16_t handle = driver_open_file(name, flags, 0);
   const std::size_t length = std::strlen(name);
