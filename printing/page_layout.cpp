@@ -710,6 +710,7 @@ int16_t end_print_job() {
     if (page.state >= DRIVER_BODY && page.new_page_pending && page.stage >= STAGE_JOB) {
       page.state = DRIVER_FINISHING;
       page.y = page.model.y_origin;  // the next sheet's top of form
+      page.x = page.model.x_origin;
       move_head_to_position();
       flush_output_device();
     }
