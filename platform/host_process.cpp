@@ -162,7 +162,6 @@ HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hook
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
-  if (started) started(pid);
   return wait_host_process(pid, hooks);
 }
 
@@ -268,6 +267,7 @@ HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t chil
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
+  if (started) started(pid);
   notices.close_write_end();
 
   HostWaitHooks hooks;

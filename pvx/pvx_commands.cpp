@@ -15,6 +15,7 @@
 #include "platform/screen_capture.h"
 #include "pvx/applet_runner.h"
 #include "pvx/kernel_config_writer.h"
+#include "printing/printer_db_writer.h"
 #include "pvx/setting_options.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +30,11 @@ constexpr const char* USAGE =
     "and runs the applets under it.\n"
     "\n"
     "Commands:\n"
-    "  init [SETTINGS]  prepare the kernel directory (existing files are kept),\n"
-    "                   then change the settings given\n"
+    "  init [SETTINGS]  prepare the kernel directory (existing files are kept,\n"
+    "                   a printer database PRINTERS.DB is put in the home\n"
+    "                   folder when none is there), then change the settings\n"
+    "  init --printers  also write PRINTERS.DB anew (the old one is replaced\n"
+    "                   only once the new one is written whole)\n"
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
@@ -84,6 +88,7 @@ struct CommandLine {
   std::string dir;
   std::vector<std::string> rest;  // passed on to the applet
   SettingChanges settings;        // of init and set
+  bool printers = false;          // init --printers: PRINTERS.DB written anew
   std::string error;
 };
 
@@ -105,6 +110,11 @@ CommandLine parse_command_line(int argc, char** argv) {
     }
     if (a.starts_with("--dir=")) {
       cl.dir = std::string(a.substr(6));
+      ++i;
+      continue;
+    }
+    if (cl.command == "init" && a == "--printers") {
+      cl.printers = true;
       ++i;
       continue;
     }
@@ -224,8 +234,9 @@ std::string choose_kernel_directory(const std::string& dir_option) {
   return default_kernel_directory_location();
 }
 
-bool prepare_kernel_directory(const std::string& dir, std::string* error) {
+bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers) {
   if (!create_kernel_directory(dir, error)) return false;
+  if (!write_printer_database((fs::path(dir) / KERNEL_HOME_NAME).string(), new_printers, error)) return false;
   std::error_code ec;
   fs::path config = fs::path(dir) / KERNEL_CONFIG_NAME;
   if (fs::exists(config, ec)) return true;
@@ -301,7 +312,7 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: no kernel directory (set HOME, XDG_DATA_HOME or use --dir)\n");
       return 2;
     }
-    if (cl.command == "init" && !prepare_kernel_directory(dir, &error)) {
+    if (cl.command == "init" && !prepare_kernel_directory(dir, &error, cl.printers)) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
