@@ -362,6 +362,8 @@ HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& job_hooks) {
     if (request >= 0) {
       if (job_hooks.run_program) job_hooks.run_program(request);
       ::kill(child, SIGCONT);
+      // An end signal that came while the program ran is seen to now.
+      hooks.interrupted();
       return;
     }
     // The child handed the terminal back to the shell: stop with it so that
