@@ -328,7 +328,7 @@ class NoticePipe {
 };
 
 // How long the child has to say it received an end signal itself.
-constexpr int NOTICE_WAIT_MS = 300;
+constexpr int NOTICE_WAIT_MS = 1000;
 // The number the child has the notice pipe under.
 constexpr int CHILD_NOTICE_FD = 3;
 

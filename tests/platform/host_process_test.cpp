@@ -2,6 +2,7 @@
 // streams, folder and environment, the exit status, a program that cannot
 // start, and a job child's signals passed on only when it did not get them.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,10 +121,15 @@ TEST_F(HostProcess, AJobChildGetsEachEndSignalOnce) {
     // It stays a while after the first, so that a second would be seen.
     HostProcessPlan plan = script(
         "n=0; trap 'printf x >&$PVX_END_NOTICE_FD; echo TERM >> \"$0\"; n=1' TERM; "
-        "echo $$ > \"$0.pid\"; while [ $n = 0 ]; do sleep 0.05; done; sleep 0.8; exit 7");
+        "echo $$ > \"$0.pid\"; while [ $n = 0 ]; do sleep 0.01; done; sleep 1.5; exit 7");
     plan.args[3] = log;
     const pid_t self = getpid();
     std::thread sender([&] {
+      // The signal must interrupt the waiting thread, not this one.
+      sigset_t term;
+      sigemptyset(&term);
+      sigaddset(&term, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &term, nullptr);
       std::string pid_text;
       for (int i = 0; i < 200 && pid_text.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
