@@ -68,28 +68,6 @@ HostPort* serial_port(uint8_t port) {
   return &p;
 }
 
-// Program and arguments: words separated by blanks; double quotes group a
-// word that holds blanks. No other character means anything.
-std::vector<std::string> split_command(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false, quoted = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word.push_back(c);
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
 
 void reap_stragglers() {
   for (auto it = stragglers.begin(); it != stragglers.end();) {
@@ -200,7 +178,7 @@ bool destination_open(HostPort& p) {
   p.error.clear();
   std::string command_name = "PVX_" + p.device + "_COMMAND";
   if (const char* command = std::getenv(command_name.c_str()); command && *command) {
-    if (!start_command(p, split_command(command))) p.failed = true;
+    if (!start_command(p, host_command_words(command))) p.failed = true;
     return !p.failed;
   }
   std::string dest = dos_device_destination(p.device);

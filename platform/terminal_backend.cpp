@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,7 +96,7 @@ void restore_terminal_now() {
 constexpr unsigned END_TIMEOUT_SECONDS = 10;
 constexpr int END_REQUESTS_TO_END_AT_ONCE = 3;
 volatile sig_atomic_t g_end_requests = 0;
-int g_notice_fd = -1;  // the parent's notice pipe (host_process.h), or -1
+int g_notice_fd = -1;  // the parent's notice pipe (parent_notice_fd), or -1
 
 void end_at_once() {
   restore_terminal_now();
@@ -127,23 +126,6 @@ bool terminal_hung_up() {
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLNVAL))) return true;
   struct termios t;
   return tcgetattr(STDIN_FILENO, &t) != 0 && (errno == EIO || errno == ENOTTY || errno == EBADF);
-}
-
-// The notice pipe pvx hands its applets; taken once and kept from the
-// programs this one starts.
-void take_notice_fd() {
-  const char* text = std::getenv(HOST_END_NOTICE_ENV);
-  if (text == nullptr || g_notice_fd >= 0) return;
-  char* end = nullptr;
-  const long fd = std::strtol(text, &end, 10);
-  struct stat st;
-  if (end != text && *end == 0 && fd > 2 && fd < 1024 && fstat(static_cast<int>(fd), &st) == 0 &&
-      S_ISFIFO(st.st_mode)) {
-    g_notice_fd = static_cast<int>(fd);
-    fcntl(g_notice_fd, F_SETFD, FD_CLOEXEC);
-    fcntl(g_notice_fd, F_SETFL, O_NONBLOCK);
-  }
-  unsetenv(HOST_END_NOTICE_ENV);
 }
 
 void on_resize(int) {
@@ -227,7 +209,7 @@ void install_terminal_signals() {
   g_signals_installed = true;
   g_end_signal = 0;
   g_end_requests = 0;
-  take_notice_fd();
+  g_notice_fd = parent_notice_fd();
   g_resized = 0;
   g_resumed = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
