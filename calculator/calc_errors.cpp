@@ -1,3 +1,6 @@
+// Calculation errors: the message for each error code, report_error's
+// box and jump back to the main loop, and the checked arithmetic and
+// maths-library calls that turn a floating-point fault into a pending error.
 #include "calculator/calc_errors.h"
 
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_process.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/task_switcher.h"
@@ -51,7 +53,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGALRM};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -82,13 +84,61 @@ void restore_terminal_now() {
   if (g_have_shell_termios) tcsetattr(STDOUT_FILENO, TCSANOW, &g_shell_termios);
 }
 
+// The program is asked to end (a hang-up, SIGTERM, SIGINT): the first
+// request saves at the next key poll, as a suspend would. A hang-up or a
+// logout often arrives twice (to the process group, and again from the
+// shell), so a second one changes nothing; a third, or the save not done
+// within END_TIMEOUT_SECONDS, ends the program at once.
+constexpr unsigned END_TIMEOUT_SECONDS = 10;
+constexpr int END_REQUESTS_TO_END_AT_ONCE = 3;
+volatile sig_atomic_t g_end_requests = 0;
+int g_notice_fd = -1;  // the parent's notice pipe (host_process.h), or -1
+
+void end_at_once() {
+  restore_terminal_now();
+  _exit(128 + (g_end_signal != 0 ? g_end_signal : SIGHUP));
+}
+
 void on_end_signal(int sig) {
-  if (g_end_signal != 0) {  // asked twice: the program did not get to its key poll
-    restore_terminal_now();
-    _exit(128 + sig);
+  if (g_notice_fd >= 0) {
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = write(g_notice_fd, &byte, 1);
   }
-  g_end_signal = sig;
+  g_end_requests = g_end_requests + 1;
+  if (g_end_signal == 0) {
+    g_end_signal = sig;
+    alarm(END_TIMEOUT_SECONDS);
+  }
+  if (g_end_requests >= END_REQUESTS_TO_END_AT_ONCE) end_at_once();
   wake_poll();
+}
+
+void on_end_timeout(int) { end_at_once(); }
+
+// True when the terminal on standard input has gone: poll reports a
+// hang-up, or its settings can no longer be read.
+bool terminal_hung_up() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLNVAL))) return true;
+  struct termios t;
+  return tcgetattr(STDIN_FILENO, &t) != 0 && (errno == EIO || errno == ENOTTY || errno == EBADF);
+}
+
+// The notice pipe pvx hands its applets; taken once and kept from the
+// programs this one starts.
+void take_notice_fd() {
+  const char* text = std::getenv(HOST_END_NOTICE_ENV);
+  if (text == nullptr || g_notice_fd >= 0) return;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  struct stat st;
+  if (end != text && *end == 0 && fd > 2 && fd < 1024 && fstat(static_cast<int>(fd), &st) == 0 &&
+      S_ISFIFO(st.st_mode)) {
+    g_notice_fd = static_cast<int>(fd);
+    fcntl(g_notice_fd, F_SETFD, FD_CLOEXEC);
+    fcntl(g_notice_fd, F_SETFL, O_NONBLOCK);
+  }
+  unsetenv(HOST_END_NOTICE_ENV);
 }
 
 void on_resize(int) {
@@ -166,6 +216,8 @@ void install_terminal_signals() {
   if (g_signals_installed) return;
   g_signals_installed = true;
   g_end_signal = 0;
+  g_end_requests = 0;
+  take_notice_fd();
   g_resized = 0;
   g_resumed = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -176,8 +228,12 @@ void install_terminal_signals() {
     install_handler(sig, on_end_signal, 0);
   }
   for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
+  install_handler(SIGALRM, on_end_timeout, 0);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  // A write past the file size limit fails (and the save with it) instead
+  // of ending the program.
+  install_handler(SIGXFSZ, SIG_IGN, 0);
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -200,6 +256,7 @@ void install_terminal_signals() {
 void remove_terminal_signals() {
   if (!g_signals_installed) return;
   g_signals_installed = false;
+  alarm(0);
   for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : FATAL_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
@@ -485,12 +542,24 @@ void TerminalBackend::deliver_backlog() {
   backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
-// Reads what standard input has; false at its end.
+// Reads what standard input has; false at its end: the end of a file or
+// pipe, or a terminal that hung up. A terminal read that gives nothing or
+// fails while the terminal is still there (a read that lost a race, a
+// moment in the background) is not an end: the read is tried again.
 bool TerminalBackend::read_input() {
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (n == 0) return false;
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) {
+    const int error = n < 0 ? errno : 0;
+    if (!isatty(STDIN_FILENO)) return error == EINTR;
+    if (terminal_hung_up()) return false;
+    // Nothing to read after all: do not spin on a terminal that keeps
+    // saying it has input.
+    struct timespec pause {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    return true;
+  }
   std::vector<TerminalEvent> events;
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
   if (decoder_.pending()) pending_since_ms_ = monotonic_ms();

@@ -31,6 +31,9 @@ constexpr const char* USAGE =
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
     "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -255,6 +258,15 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
+    // A PVX.CFG that was there already must be readable: a damaged one is
+    // reported and left as it is.
+    KernelConfigOptions existing;
+    if (cl.command == "init" &&
+        !read_kernel_config_options((fs::path(dir) / KERNEL_CONFIG_NAME).string(), existing, &error)) {
+      std::fprintf(stderr, "pvx: %s; it is left as it is (move it away and run pvx init for a new one)\n",
+                   error.c_str());
+      return 1;
+    }
     if (has_setting_changes(cl.settings)) {
       int code = change_kernel_settings(dir, cl.settings);
       if (code != 0) return code;
@@ -264,6 +276,7 @@ int pvx_main(int argc, char** argv) {
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
   if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else
