@@ -16,6 +16,7 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/pick_menus.h"
 #include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ void show_open_failure(const char* name) {
 class StatusBox {
  public:
   explicit StatusBox(const char* text) {
-    if (calc.screen_ready) id_ = open_status_box(-1, -1, tk.attr_normal, "%s", text);
+    if (!calc.screen_ready) return;
+    uint8_t attr = 0x07;
+    get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
+    id_ = open_status_box(-1, -1, attr, "%s", text);
   }
   ~StatusBox() {
     if (id_ > 0) close_status_box(id_);

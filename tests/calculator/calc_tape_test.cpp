@@ -314,4 +314,20 @@ TEST_F(CalcTapeTest, PrintedToPrn) {
   EXPECT_EQ(host_file("LPT1.OUT"), expected);
 }
 
+TEST_F(CalcTapeTest, PrintTapeMenuChoices) {
+  // An empty tape: the error box (the script ends while it is shown).
+  start(headless::Script{});
+  EXPECT_THROW(choose_tape_output(), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains("No lines in tape!"));
+}
+
+TEST_F(CalcTapeTest, PrintTapeOnTheScreen) {
+  // Screen: the history viewer from the newest line.
+  run(headless::Script{}.text("5+3="));
+  headless::install(headless::Script{}.key("Down").key("Down").key("Enter"));
+  EXPECT_THROW(choose_tape_output(), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains(" Tape History "));
+  EXPECT_TRUE(headless::screen_contains(number_line("8.0000", 'T')));
+}
+
 }  // namespace
