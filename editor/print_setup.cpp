@@ -128,7 +128,11 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
       {},
   };
   const uint8_t separator = form_options.label_separator;
+  const uint16_t flags = form_options.form_flags;
   form_options.label_separator = '\0';
+  // On a 25-line screen the form is a row taller than the room a pop-up
+  // gets: it scrolls to its last field.
+  form_options.form_flags = static_cast<uint16_t>(flags | FORM_SCROLL);
   const int16_t hint = show_field_hint();
   form_values = &values;
   const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
@@ -137,6 +141,7 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
   form_values = nullptr;
   if (hint > 0) close_window(hint);
   form_options.label_separator = separator;
+  form_options.form_flags = flags;
   set_clock_enabled(clock);
   if (result != 1) return 0;
 
