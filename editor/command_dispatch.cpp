@@ -147,10 +147,10 @@ void dispatch_command(KeyCode key) {
   if (title > 0) {
     command = run_editor_menu(title);
     if (command == 0) return;
-  } else if (key >= CMD_BLOCK_BEGIN) {
-    command = key;  // a command number
   } else {
+    // A direct key first: Ctrl-Backspace (127) lies among the command numbers.
     command = command_for_key(key);
+    if (command == 0 && key >= CMD_BLOCK_BEGIN) command = key;  // a command number
     if (command == 0) return;
   }
   push_zones();

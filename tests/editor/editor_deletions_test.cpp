@@ -54,6 +54,7 @@ TEST_F(EditorDeletionsTest, CommandsOverATable) {
       {"abc", 1, 6, "BkSp", "abc", 1, 5},                   // past the end: only moves
       {"one two three", 1, 10, "WordLeft", "one ree", 1, 4},
       {"one two", 1, 0, "WordLeft", "one two", 1, 0},
+      {"one two", 1, 7, "WordLeft", "one", 1, 4},  // from the end of the text
       {"a|one two", 2, 0, "WordLeft", "aone two", 1, 1},
       {"one two three", 1, 4, "WordRight", "one three", 1, 4},
       {"one two, three", 1, 4, "WordRight", "one three", 1, 4},
