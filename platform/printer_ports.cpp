@@ -5,6 +5,7 @@
 #include "platform/printer_ports.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
