@@ -9,11 +9,11 @@
 #include "editor/editor_versions.h"
 #include "editor/line_list.h"
 #include "editor/movement.h"
+#include "editor/numbered_list.h"
 #include "runtime/field_checks.h"
 #include "runtime/kernel_config.h"
 #include "runtime/path_utils.h"
 #include "runtime/screen_setup.h"
-#include "toolkit/pick_menus.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
@@ -33,8 +33,7 @@ int16_t choose_marker(const char* title) {
     char number[16];
     std::snprintf(number, sizeof number, "%s", format_thousands(ed.markers[static_cast<std::size_t>(i)], -1));
     remove_blanks(number);
-    // Numbered 1..9, then A, as the choice list numbers its entries.
-    std::snprintf(texts[i], sizeof texts[i], "%c - Line %s", i < 9 ? '1' + i : 'A' + (i - 9), number);
+    std::snprintf(texts[i], sizeof texts[i], "Line %s", number);
     entries[i] = texts[i];
   }
   redraw_window_frame();
@@ -55,7 +54,7 @@ int16_t choose_marker(const char* title) {
     select_window(previous);
   }
   const KeyCode exit_keys[] = {KEY_ESC, KEY_F10, 0};
-  const int16_t chosen = run_popup_menu(-1, -1, entries, 1, exit_keys, title);
+  const int16_t chosen = run_numbered_popup(-1, -1, entries, 1, exit_keys, title);
   if (hint > 0) close_window(hint);
   select_window(previous);
   return chosen >= 1 && chosen <= MARKER_COUNT ? static_cast<int16_t>(chosen - 1) : -1;
