@@ -9,6 +9,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
+#include "editor/editor_versions.h"
 #include "editor/line_list.h"
 #include "editor/text_files.h"
 #include "runtime/common_boxes.h"
@@ -274,7 +275,7 @@ void start_page() {
     static const char* const lines[] = {"Please insert a sheet of paper into the printer and", "select desired action:",
                                         nullptr};
     static const char* const buttons[] = {"Print page", "Cancel print", nullptr};
-    if (run_action_prompt(-1, -1, lines, buttons, 1, " Paper Needed! ") != 1) {
+    if (run_action_prompt_editor(lines, buttons, 1, " Paper Needed! ") != 1) {
       print_run.cancelled = 1;
       return;
     }
@@ -306,13 +307,13 @@ int16_t print_text(const char* current_name, const char* temporary_name, const P
   DosFile* input = dos_fopen(temporary_name, "rt");
   if (input == nullptr) {
     char shown[64];
-    show_error_box("Unable to open '%.55s'!", shorten_path(temporary_name, shown, 55, 0));
+    show_error_box_editor("Unable to open '%.55s'!", shorten_path(temporary_name, shown, 55, 0));
     return -1;
   }
   DosFile* printer = dos_fopen(PRINTER_DEVICE, "wb");
   if (printer == nullptr) {
     dos_fclose(input);
-    show_error_box("Unable to open '%.55s'!", PRINTER_DEVICE);
+    show_error_box_editor("Unable to open '%.55s'!", PRINTER_DEVICE);
     return -1;
   }
   const PrintSettings s = usable_settings(*given);
