@@ -190,3 +190,33 @@ TEST_F(EditorFindTest, AReplacementPast512CharactersIsRefused) {
 }
 
 }  // namespace
+
+// ---- The search form ----
+
+namespace {
+
+TEST_F(EditorFindTest, TheFormKeepsItsSettingsAndRefusesAnEmptyText) {
+  open_document(headless::Script{}.keys("F9"), "one|two", 1, 0);
+  run_until_script_ends([] { find_replace(SEARCH_FIND); });
+  EXPECT_TRUE(headless::screen_contains("No search string specified."));
+  EXPECT_EQ(search_settings.last_operation, SEARCH_NONE);
+
+  // The text, Backward, then Ctrl-L repeats the same search.
+  open_document(headless::Script{}.text("o").keys("Tab Right F9"), "one|two|xo", 3, 1);
+  find_replace(SEARCH_FIND);
+  EXPECT_EQ(search_settings.direction, SEARCH_BACKWARD);
+  EXPECT_EQ(search_settings.last_operation, SEARCH_FIND);
+  EXPECT_EQ(ed.current_line_number, 2);
+  EXPECT_EQ(column(), 2);
+  repeat_search();
+  EXPECT_EQ(ed.current_line_number, 1);
+  EXPECT_EQ(column(), 0);
+
+  // Cancelled: the settings stay as they were.
+  open_document(headless::Script{}.text("zz").key("F10"), "one", 1, 0);
+  find_replace(SEARCH_REPLACE);
+  EXPECT_STREQ(search_settings.search_text.data(), "o");
+  EXPECT_EQ(search_settings.last_operation, SEARCH_FIND);
+}
+
+}  // namespace
