@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/kernel_config.h"
+#include "toolkit/dialogs.h"
 #include "runtime/screen_setup.h"
 #include "runtime/scroll_bars.h"
 #include "toolkit/keyboard.h"
@@ -77,6 +78,8 @@ void draw_ascii_rows(int16_t first_code, int16_t last_row) {
 
 int16_t ascii_table(int16_t top, int16_t left, char* buffer, int16_t length) {
   const bool picking = buffer != nullptr && length > 0;
+  top = place_row(top, TABLE_ROWS);
+  left = place_col(left, TABLE_COLUMNS);
   push_zones();
   const int16_t handle =
       open_window(top, left, static_cast<int16_t>(top + TABLE_ROWS - 1), static_cast<int16_t>(left + TABLE_COLUMNS - 1),
@@ -168,3 +171,4 @@ int16_t ascii_table(int16_t top, int16_t left, char* buffer, int16_t length) {
   if (key == KEY_F10) return 0;
   return picking ? filled : -1;
 }
+

@@ -12,7 +12,7 @@ constexpr int16_t ASCII_ROWS_VIEWER = 18;
 // The editor's pick buffer length.
 constexpr int16_t ASCII_PICK_LENGTH = 20;
 
-// Runs the table in a 24 x 33 window at (top, left). buffer (length + 1
+// Runs the table in a 24 x 33 window at (top, left), -1 centring it. buffer (length + 1
 // characters, cleared here) may be null. Returns 0 for F10; for F9 the
 // number of characters in the buffer (-1 without a buffer).
 int16_t ascii_table(int16_t top, int16_t left, char* buffer, int16_t length);
@@ -28,6 +28,3 @@ void format_ascii_row(int16_t code, char* out, int size);
 // The code as eight binary digits, most significant first (static buffer).
 const char* binary_text(int16_t code);
 
-// Command 601: the table with a 20-character pick buffer; the picked
-// characters are typed at the cursor in turn.
-void ascii_table_command();

@@ -34,7 +34,7 @@ struct CommandRow {
 // The ASCII table's pick buffer: the picked characters are typed in turn.
 void pick_from_ascii_table() {
   char picked[21] = {};
-  int16_t count = ascii_table(-1, -1, picked, 20);
+  int16_t count = ascii_table(1, 4, picked, 20);
   for (int16_t i = 0; i < count && i < 20; ++i) type_char(static_cast<uint8_t>(picked[i]));
 }
 
@@ -147,10 +147,10 @@ void dispatch_command(KeyCode key) {
   if (title > 0) {
     command = run_editor_menu(title);
     if (command == 0) return;
-  } else if (key >= CMD_BLOCK_BEGIN) {
-    command = key;  // a command number
   } else {
+    // A direct key first: Ctrl-Backspace (127) lies among the command numbers.
     command = command_for_key(key);
+    if (command == 0 && key >= CMD_BLOCK_BEGIN) command = key;  // a command number
     if (command == 0) return;
   }
   push_zones();

@@ -7,6 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "editor/editor_screen.h"
+#include "editor/editor_state.h"
+#include "editor/editor_versions.h"
+#include "editor/line_list.h"
+#include "editor/text_files.h"
 #include "runtime/common_boxes.h"
 #include "runtime/kernel_config.h"
 #include "runtime/path_utils.h"
@@ -270,7 +275,7 @@ void start_page() {
     static const char* const lines[] = {"Please insert a sheet of paper into the printer and", "select desired action:",
                                         nullptr};
     static const char* const buttons[] = {"Print page", "Cancel print", nullptr};
-    if (run_action_prompt(-1, -1, lines, buttons, 1, " Paper Needed! ") != 1) {
+    if (run_action_prompt_editor(lines, buttons, 1, " Paper Needed! ") != 1) {
       print_run.cancelled = 1;
       return;
     }
@@ -302,13 +307,13 @@ int16_t print_text(const char* current_name, const char* temporary_name, const P
   DosFile* input = dos_fopen(temporary_name, "rt");
   if (input == nullptr) {
     char shown[64];
-    show_error_box("Unable to open '%.55s'!", shorten_path(temporary_name, shown, 55, 0));
+    show_error_box_editor("Unable to open '%.55s'!", shorten_path(temporary_name, shown, 55, 0));
     return -1;
   }
   DosFile* printer = dos_fopen(PRINTER_DEVICE, "wb");
   if (printer == nullptr) {
     dos_fclose(input);
-    show_error_box("Unable to open '%.55s'!", PRINTER_DEVICE);
+    show_error_box_editor("Unable to open '%.55s'!", PRINTER_DEVICE);
     return -1;
   }
   const PrintSettings s = usable_settings(*given);
@@ -392,4 +397,24 @@ int16_t print_text(const char* current_name, const char* temporary_name, const P
   print_run.printer = nullptr;
   print_run.settings = nullptr;
   return result;
+}
+
+void print_command(int16_t block_flag) {
+  if (block_flag != 0 && ed.block_marked == 0) return;
+  ed.help_topic = "Print Formatter";
+  const int16_t accepted = print_setup(&ed.config.print, ed.file_name.data());
+  update_key_bar_editor();
+  if (accepted == 0) return;
+  // A name of our own in the work directory that no file has yet.
+  char temporary[FILE_NAME_SIZE + 16] = {};
+  for (unsigned n = 0; n < 0x10000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "EDPR%04X.TMP", n);
+    make_work_path(temporary, name);
+    uint8_t attributes = 0;
+    if (dos_get_attributes(temporary, attributes) != DOS_OK) break;
+  }
+  store_line();
+  if (write_text(temporary, block_flag) == 1) print_text(ed.file_name.data(), temporary, &ed.config.print);
+  dos_delete(temporary);
 }

@@ -1,6 +1,7 @@
 // The " Print Setup " form of the print formatter and its checks.
 #include <cstdio>
 
+#include "editor/editor_versions.h"
 #include "editor/print_formatter.h"
 #include "runtime/common_boxes.h"
 #include "runtime/hint_lines.h"
@@ -42,47 +43,47 @@ int16_t check_print_setup(FormField* /*fields*/, int16_t /*index*/, KeyCode key)
   const int top = v.top_margin, bottom = v.bottom_margin, header = v.header_offset, sub = v.subheader_offset;
   if (static_cast<int16_t>(v.copies) <= 0) v.copies = 1;
   if (top + bottom >= v.page_length) {
-    show_error_box("%s", "Page length must be at least one line greater than top + bottom margins!");
+    show_error_box_editor("Page length must be at least one line greater than top + bottom margins!");
     return FKA_REDRAW_AND_IGNORE;
   }
   if (v.line_spacing == 0) v.line_spacing = 1;
   if (v.left_margin >= v.right_margin) {
-    show_error_box("%s", "Left margin must be less than right margin!");
+    show_error_box_editor("Left margin must be less than right margin!");
     return FKA_REDRAW_AND_IGNORE;
   }
   if (v.tab_expand < 1 || v.tab_expand > 32) {
-    show_error_box("%s", "Invalid tab expand size -- valid range is 1 to 32.");
+    show_error_box_editor("Invalid tab expand size -- valid range is 1 to 32.");
     return FKA_REDRAW_AND_IGNORE;
   }
   if (header > top) {
     if (top == 0) {
-      show_error_box("%s", "Invalid header offset -- No top margin has been specified!");
+      show_error_box_editor("Invalid header offset -- No top margin has been specified!");
     } else {
-      show_error_box("Invalid header offset -- valid range is 1 to %d", top);
+      show_error_box_editor("Invalid header offset -- valid range is 1 to %d", top);
     }
     return FKA_REDRAW_AND_IGNORE;
   }
   if (sub > top) {
     if (top == 0) {
-      show_error_box("%s", "Invalid subheader offset -- No top margin has been specified!");
+      show_error_box_editor("Invalid subheader offset -- No top margin has been specified!");
     } else {
-      show_error_box("Invalid subheader offset -- valid range is 1 to %d", top);
+      show_error_box_editor("Invalid subheader offset -- valid range is 1 to %d", top);
     }
     return FKA_REDRAW_AND_IGNORE;
   }
   if (sub > 0 && header > 0 && sub <= header) {
     if (header == top) {
-      show_error_box("%s", "Subheader cannot be specified with current top margin / header settings.");
+      show_error_box_editor("Subheader cannot be specified with current top margin / header settings.");
     } else {
-      show_error_box("Invalid subheader offset -- valid range is %d to %d", header + 1, top);
+      show_error_box_editor("Invalid subheader offset -- valid range is %d to %d", header + 1, top);
     }
     return FKA_REDRAW_AND_IGNORE;
   }
   if (v.footer_offset > bottom) {
     if (bottom == 0) {
-      show_error_box("%s", "Invalid footer offset -- No bottom margin has been specified!");
+      show_error_box_editor("Invalid footer offset -- No bottom margin has been specified!");
     } else {
-      show_error_box("Invalid footer offset -- valid range is 1 to %d", bottom);
+      show_error_box_editor("Invalid footer offset -- valid range is 1 to %d", bottom);
     }
     return FKA_REDRAW_AND_IGNORE;
   }
@@ -95,7 +96,7 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
   labels[0] = "Help";
   labels[8] = "Print";
   labels[9] = "Cancel";
-  draw_fkey_bar(labels);
+  draw_fkey_bar_editor(labels);
 
   SetupValues values = values_of(*settings);
   char shown[80];
@@ -128,8 +129,12 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
       {},
   };
   const uint8_t separator = form_options.label_separator;
+  const uint16_t flags = form_options.form_flags;
   form_options.label_separator = '\0';
-  const int16_t hint = show_field_hint();
+  // On a 25-line screen the form is a row taller than the room a pop-up
+  // gets: it scrolls to its last field.
+  form_options.form_flags = static_cast<uint16_t>(flags | FORM_SCROLL);
+  const int16_t hint = show_form_hint_editor();
   form_values = &values;
   const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
   const int16_t result =
@@ -137,6 +142,7 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
   form_values = nullptr;
   if (hint > 0) close_window(hint);
   form_options.label_separator = separator;
+  form_options.form_flags = flags;
   set_clock_enabled(clock);
   if (result != 1) return 0;
 

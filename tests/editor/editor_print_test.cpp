@@ -175,3 +175,74 @@ TEST_F(EditorPrintTest, MissingTemporaryFileIsReported) {
 }
 
 }  // namespace
+
+// ---- The print command: the text in memory, or only its block ----
+
+#include "editor/blocks.h"
+#include "editor/editor_screen.h"
+#include "editor/editor_state.h"
+#include "editor/line_list.h"
+#include "platform/machine.h"
+
+namespace {
+
+class EditorPrintCommandTest : public EditorPrintTest {
+ protected:
+  void TearDown() override {
+    free_document();
+    reset_editor_state();
+    EditorPrintTest::TearDown();
+    reset_heap_state();
+  }
+  // An editor screen with the lines (not saved anywhere) under a name.
+  void open_text(const headless::Script& script, std::initializer_list<const char*> lines) {
+    start(script);
+    free_document();
+    reset_editor_state();
+    ed.config = default_editor_config();
+    open_line_windows();
+    build_editor_screen();
+    std::snprintf(ed.file_name.data(), ed.file_name.size(), "%s", "D:\\LETTER.TXT");
+    LineNode* last = &ed.sentinel;
+    for (const char* line : lines) {
+      std::string text = line;
+      ASSERT_EQ(link_line_after(last, text.data()), 1);
+      last = last->next;
+    }
+    ed.current_line = ed.sentinel.next;
+    ed.current_line_number = 1;
+    load_line();
+  }
+};
+
+TEST_F(EditorPrintCommandTest, PrintsTheUnsavedTextOrOnlyTheBlock) {
+  open_text(headless::Script{}.key("F9"), {"one", "two", "three"});
+  ed.line_buffer[3] = '!';  // typed, not yet stored
+  ed.line_dirty = 1;
+  print_command(0);
+  auto lines = printed_lines();
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[4], padded("one!"));
+  EXPECT_EQ(lines[6], padded("three"));
+
+  open_text(headless::Script{}.key("F9"), {"one", "two", "three"});
+  ed.block_start = ed.block_end = 2;
+  check_block();
+  print_command(1);
+  lines = printed_lines();
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[4], padded("two"));
+  EXPECT_EQ(lines[5], "");
+  // The temporary file is gone again.
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
+  }
+}
+
+TEST_F(EditorPrintCommandTest, CancelledSetupPrintsNothing) {
+  open_text(headless::Script{}.key("F10"), {"one"});
+  print_command(0);
+  EXPECT_TRUE(printed().empty());
+}
+
+}  // namespace

@@ -78,3 +78,56 @@ TEST(EditorTabStopsTest, RulerImageMarksStopsAndEnds) {
 }
 
 }  // namespace
+
+// ---- The dialog ----
+
+#include "editor_deletions_fixture.h"
+
+namespace {
+
+class EditorTabDialogTest : public EditorDocumentTest {
+ protected:
+  std::vector<int16_t> after(const char* keys, std::initializer_list<int16_t> before = {}) {
+    open_document(headless::Script{}.keys(keys), "a\tb", 1, 0);
+    ed.config.tab_stops = stops_of(before);
+    tab_stop_dialog();
+    return set_stops(ed.config.tab_stops);
+  }
+};
+
+TEST_F(EditorTabDialogTest, KeysSetMoveAndClearStops) {
+  struct Case {
+    const char* keys;
+    std::initializer_list<int16_t> before;
+    std::vector<int16_t> after;
+  };
+  const Case cases[] = {
+      {"Right Right Tab F9", {}, {2}},
+      {"Ctrl-Right Tab End Tab F9", {}, {8, 511}},
+      {"End Right Tab Home Left Tab F9", {}, {0, 511}},  // the column stays within 0-511
+      {"Tab F9", {0}, {}},                               // Tab on a stop removes it
+      {"Right Right Del F9", {2, 5, 9}, {4, 8}},
+      {"Ins F9", {2, 5}, {3, 6}},
+      {"Right Right Right Backspace F9", {2, 5}, {4}},
+      {"F7 F9", {2, 5}, {}},
+      {"F7 F3 F9", {2, 5}, {2, 5}},
+      {"Right Tab F10", {2, 5}, {2, 5}},                 // cancelled: as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(after(c.keys, c.before), c.after);
+  }
+}
+
+TEST_F(EditorTabDialogTest, ShowsTheRulerColumnAndStopList) {
+  open_document(headless::Script{}.keys("End"), "a", 1, 0);
+  ed.config.tab_stops = stops_of({10, 20});
+  run_until_script_ends([] { tab_stop_dialog(); });
+  EXPECT_TRUE(headless::screen_contains(" Set Tab Stops "));
+  EXPECT_TRUE(headless::screen_contains("Col 512"));
+  EXPECT_TRUE(headless::screen_contains("Tab Cols:  11  21"));
+  EXPECT_TRUE(headless::screen_contains("\xc2\xc2\xbf"));  // the ruler's end in view
+  EXPECT_TRUE(headless::screen_contains("Accept"));
+}
+
+}  // namespace
