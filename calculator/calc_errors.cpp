@@ -1,3 +1,6 @@
+// Calculation errors: the message for each error code, report_error's
+// box and jump back to the main loop, and the checked arithmetic and
+// maths-library calls that turn a floating-point fault into a pending error.
 #include "calculator/calc_errors.h"
 
 #include <cerrno>
@@ -7,7 +10,7 @@
 #include <cstring>
 
 #include "calculator/calc_state.h"
-#include "runtime/common_boxes.h"
+#include "calculator/calculator_versions.h"
 
 const char* calc_error_message(CalcErrorCode code, char* buffer, int size) {
   const char* text = nullptr;
@@ -61,17 +64,13 @@ const char* calc_error_message(CalcErrorCode code, char* buffer, int size) {
   return buffer;
 }
 
-void show_error_box_calculator(const char* message) {
-  if (calc.screen_ready) show_error_box("%s", message);
-}
-
 void report_error() {
   // Nothing of a trap in mid-operation is left behind.
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
   errno = 0;
   calc_error_message(calc.pending_error, calc.error_text.data(), static_cast<int>(calc.error_text.size()));
-  show_error_box_calculator(calc.error_text.data());
+  if (calc.screen_ready) show_error_box_calculator(calc.error_text.data());
   calc.stack.x = 0;
   throw CalcErrorUnwind{calc.pending_error};
 }

@@ -1,3 +1,6 @@
+// The entry line: digits, point, sign and exponent as typed (decimal, or an
+// integer in base 8, 10 or 16), the value it stands for, the display format
+// of numbers, the status line and the switch between the RPN calculators.
 #include "calculator/entry_line.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// The register commands' dialogs: the register-set pick menu, the register
+// prompt with its optional operator, store, recall, clearing a set and the
+// set the register panel shows.
 #include "calculator/register_dialogs.h"
 
 #include <cstring>

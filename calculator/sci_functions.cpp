@@ -1,3 +1,7 @@
+// The scientific/statistical calculator's keys: powers and logarithms, the
+// trigonometric and hyperbolic families in the current angle mode, the
+// statistics registers (sums, mean, deviation, regression, estimates),
+// combinations and permutations.
 #include "calculator/sci_functions.h"
 
 #include <cmath>

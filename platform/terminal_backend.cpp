@@ -56,7 +56,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGUSR1};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGUSR1};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -189,6 +189,9 @@ void install_terminal_signals() {
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
   install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
+  // A write past the file size limit fails (and the save with it) instead
+  // of ending the program.
+  install_handler(SIGXFSZ, SIG_IGN, 0);
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;

@@ -34,11 +34,15 @@ constexpr const char* USAGE =
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
-  "  grabber          run the grabber (Pivora Grab Menu): the captured screens\n"
-  "  capture          capture the screen of the applet running under pvx now\n"
-  "                   (as its capture key F12 does) into a PCX picture\n"
-  "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
-  "                   shows\n"
+    "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
+    "  grabber          run the grabber (Pivora Grab Menu): the captured screens\n"
+    "  capture          capture the screen of the applet running under pvx now\n"
+    "                   (as its capture key F12 does) into a PCX picture\n"
+    "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
+    "                   shows\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -63,9 +67,9 @@ constexpr const char* USAGE =
     "                       the applets show 20 characters of the name)\n"
     "\n"
     "Keys: while an applet runs under pvx, F12 captures its screen (on the\n"
-  "Linux console, where F12 is Shift-F2, use pvx capture).\n"
-  "\n"
-  "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
+    "Linux console, where F12 is Shift-F2, use pvx capture).\n"
+    "\n"
+    "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
     "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
@@ -309,6 +313,8 @@ int pvx_main(int argc, char** argv) {
     return 0;
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
+  if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
   if (cl.command == "grabber") return run_named_applet("grabber", cl);
   if (cl.command == "capture") return capture_running_applet(cl);
   if (cl.command.empty())

@@ -91,7 +91,8 @@ uint8_t dialog_normal_attr() {
 std::array<uint8_t, APPOINTMENT_FILE_SIZE> file_image;
 
 // Writes every piece of the image; false when the file cannot be created
-// or any piece (or the close) comes short.
+// or any piece (or the close) comes short. The DOS layer replaces the old
+// file only when the close succeeds, so a failure leaves it as it was.
 bool write_appointment_file(const char* path, std::span<const uint8_t> image) {
   uint16_t handle = 0;
   if (dos_create(path, 0, handle) != DOS_OK) return false;
@@ -99,7 +100,10 @@ bool write_appointment_file(const char* path, std::span<const uint8_t> image) {
   for (const Piece& piece : FILE_PIECES) {
     uint16_t done = 0;
     const auto size = static_cast<uint16_t>(piece.size);
-    if (dos_write(handle, image.data() + piece.offset, size, done) != DOS_OK || done != size) written = false;
+    if (dos_write(handle, image.data() + piece.offset, size, done) != DOS_OK || done != size) {
+      written = false;
+      break;
+    }
   }
   return dos_close(handle) == DOS_OK && written;
 }
@@ -299,9 +303,11 @@ void save_appointment_file() {
   build_appointment_file_image(file_image);
   const bool saved = write_appointment_file(sched.file_path, file_image);
   close_status_box(box);
-  sched.dirty = 0;
-  if (saved) return;
-  dos_delete(sched.file_path);
+  if (saved) {
+    sched.dirty = 0;
+    return;
+  }
+  // The old file is untouched and the tables stay unsaved.
   show_error_box("%s", SAVE_FAILED_MESSAGE);
 }
 
@@ -311,6 +317,8 @@ int16_t open_appointment_file(const char* path) {
   {
     ClockOff clock;
     save_appointment_file();
+    // Changes that could not be saved are not given up for another file.
+    if (sched.dirty != 0) return 0;
     if (path == nullptr) {
       {
         SavedWindowAndZones saved;

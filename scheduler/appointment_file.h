@@ -60,13 +60,15 @@ void make_appointment_file_path(const char* base_name, char* out);
 void make_appointment_file_extension(char* out);
 
 // ---- The file routines ----
-// Writes the tables when sched.dirty is set; on failure the file is deleted
-// and the error box tells so. dirty is 0 afterwards in both cases.
+// Writes the tables when sched.dirty is set, replacing the file whole;
+// dirty is 0 afterwards. On failure the old file stays as it was, the
+// error box tells so and dirty stays set.
 void save_appointment_file();
 // Saves the open file, then opens the file at path (null or empty: chosen
 // with the file selector, or a new one named in the new-file dialog). A
 // missing file gives empty tables; a corrupt one is reported and deleted.
-// 1 when a file is now open, 0 when nothing was chosen.
+// 1 when a file is now open, 0 when nothing was chosen or the open file's
+// changes could not be saved (it then stays open).
 int16_t open_appointment_file(const char* path);
 // The File menu's Delete command: chooses files of this user to delete.
 void delete_appointment_file();

@@ -92,9 +92,9 @@ int16_t save_note_text(int16_t* note_number, const char* text, std::size_t lengt
     written = dos_write(handle, text + at, want, done) == DOS_OK && done == want;
     at += done;
   }
+  // The close puts the new text in place, or leaves the old file as it was.
   written = dos_close(handle) == DOS_OK && written;
   if (written) return 1;
-  dos_delete(path);
   if (new_number) *note_number = NO_NOTE;
   return 0;
 }

@@ -25,6 +25,6 @@ std::size_t load_note_text(int16_t note_number, char* buffer, std::size_t capaci
 // the record's note file (a record without one gets a free number first);
 // a shorter text deletes the record's note file and sets NO_NOTE. Returns 1,
 // or 0 when the text could not be kept: no number was free, or the file
-// could not be written (it is then deleted, and a number taken for it is
-// given back: the record has NO_NOTE again).
+// could not be written (an old note file stays as it was; a number taken
+// for it is given back: the record has NO_NOTE again).
 int16_t save_note_text(int16_t* note_number, const char* text, std::size_t length);

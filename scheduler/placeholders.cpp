@@ -2,16 +2,9 @@
 // views.h): each shows its name until a key.
 #include "scheduler/views.h"
 
-#include "platform/clock.h"
-#include "runtime/idle_hook.h"
 #include "runtime/kernel_config.h"
-#include "runtime/kernel_services.h"
 #include "runtime/screen_setup.h"
-#include "scheduler/main_menu.h"
-#include "scheduler/main_screen.h"
-#include "scheduler/scheduler_state.h"
 #include "toolkit/keyboard.h"
-#include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 

@@ -114,7 +114,8 @@ void make_settings_path(char* path);
 // at the time format of the settings.
 void load_scheduler_config();
 // Writes sched_config to the settings file under a status box; on failure
-// the file is deleted and the error box says so (the record stays as it is).
+// the old file stays as it was and the error box says so (the record stays
+// as it is).
 void save_scheduler_config();
 
 // The last appointment file of the settings (empty: ask with the file

@@ -3,7 +3,9 @@
 // new-file dialog, and the delete command with the note files it removes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,30 +60,75 @@ TEST_F(SchedFilesDisk, SaveWritesTheWholeFileOnlyWhenDirty) {
   EXPECT_FALSE(headless::screen_contains("Saving scheduler information...")) << "the status box is gone again";
 }
 
-TEST_F(SchedFilesDisk, FailedSaveDeletesTheFileAndSaysSo) {
+TEST_F(SchedFilesDisk, FailedSaveKeepsTheOldFileAndTheChanges) {
   // The folder does not exist: the file cannot be created.
   std::strcpy(sched.file_path, "D:\\NOWHERE\\WORK.A0a");
   sched.dirty = 1;
   run_until_script_ends([] { save_appointment_file(); });
   EXPECT_TRUE(headless::screen_contains("Unable to save appointments (disk full?" "?)!"));
-  EXPECT_EQ(sched.dirty, 0) << "dirty is cleared even though the save failed";
+  EXPECT_EQ(sched.dirty, 1) << "the changes still count as unsaved";
 
-  // A write that fails part way leaves no half file behind, even when the
-  // writes after it succeed: the drive's first two operations meet a write
-  // fault; the create is let through (Ignore), the header's write fails.
+  // The host's write fails at a byte of the file (a full disk, a quota, a
+  // size limit, an I/O error), or the close fails: the old file stays byte
+  // for byte, the message shows, the changes stay unsaved, and the next
+  // save writes all of it.
+  struct Case {
+    const char* what;
+    long at;  // byte of the failed write; -1: the close fails
+    int host_errno;
+  };
+  const Case cases[] = {
+      {"first byte", 0, ENOSPC},          {"in the header", 12, EDQUOT},
+      {"in the appointments", 20000, EFBIG}, {"last byte", 35717, ENOSPC},
+      {"I/O error", 20000, EIO},          {"failed close", -1, EIO},
+  };
+  for (const Case& c : cases) {
+    begin(Script{});
+    add_appointment("Old", 1000, NO_NOTE);
+    const std::vector<uint8_t> old_file = current_image();
+    put("HOME/WORK.A0a", old_file);
+    std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+    add_appointment("New", 2000, NO_NOTE);
+    sched.dirty = 1;
+    if (c.at >= 0) {
+      dos_inject_write_failure(static_cast<uint32_t>(c.at), c.host_errno);
+    } else {
+      dos_inject_close_failure(c.host_errno);
+    }
+    // An I/O error asks the critical-error handler first; Fail is the answer.
+    set_vector(INT_CRITICAL_ERROR, [](Registers& regs) { regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | 3); });
+    run_until_script_ends([] { save_appointment_file(); });
+    EXPECT_TRUE(headless::screen_contains("Unable to save appointments (disk full?" "?)!")) << c.what;
+    EXPECT_EQ(as_bytes(get("HOME/WORK.A0a")), old_file) << c.what;
+    EXPECT_EQ(sched.dirty, 1) << c.what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(host("HOME"))) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"WORK.A0a"}) << c.what << ": no temporary file stays";
+
+    begin(Script{});
+    std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+    add_appointment("Old", 1000, NO_NOTE);
+    add_appointment("New", 2000, NO_NOTE);
+    sched.dirty = 1;
+    save_appointment_file();
+    EXPECT_EQ(sched.dirty, 0) << c.what;
+    EXPECT_EQ(as_bytes(get("HOME/WORK.A0a")), current_image()) << c.what;
+  }
+}
+
+TEST_F(SchedFilesDisk, AFailedSaveKeepsTheOpenFileOpen) {
+  // Opening another file first saves this one; when that fails, the
+  // changes are not given up for the other file.
   begin(Script{}.key("Enter"));
-  std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+  std::strcpy(sched.file_path, "D:\\HOME\\OLD.A0a");
+  add_appointment("Kept", 7000, NO_NOTE);
   sched.dirty = 1;
-  static int answers = 0;
-  answers = 0;
-  set_vector(INT_CRITICAL_ERROR, [](Registers& regs) {
-    regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | (answers++ == 0 ? 0 : 3));
-  });
-  dos_inject_drive_error(3, 10, 2);
-  save_appointment_file();
-  EXPECT_EQ(answers, 2);
-  EXPECT_FALSE(host_exists("HOME/WORK.A0a"));
-  EXPECT_EQ(sched.dirty, 0);
+  dos_inject_write_failure(0, ENOSPC);
+  EXPECT_EQ(open_appointment_file("D:\\HOME\\NEW.A0a"), 0);
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\OLD.A0a");
+  EXPECT_EQ(sched.appointment_count, 1);
+  EXPECT_EQ(sched.dirty, 1);
+  EXPECT_FALSE(host_exists("HOME/OLD.A0a"));
 }
 
 TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {

@@ -1,0 +1,11 @@
+// The editor's program-wide state.
+#include "editor/editor_state.h"
+
+EditorState ed;
+
+void reset_editor_state() {
+  ed = EditorState{};
+  ed.config = default_editor_config();
+  ed.current_line = &ed.sentinel;
+  ed.markers.fill(1);
+}
