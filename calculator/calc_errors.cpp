@@ -135,6 +135,9 @@ double calc_multiply(double a, double b) {
 }
 
 double calc_divide(double a, double b) {
+  // Every zero divisor is a division by zero, 0 / 0 included (the IEEE
+  // flag of 0 / 0 is "invalid").
+  if (b == 0) handle_fpe_calculator(0, CALC_ERR_FPE_ZERODIVIDE);
   begin_fp_check();
   volatile double va = a, vb = b;
   volatile double r = va / vb;

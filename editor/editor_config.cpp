@@ -19,20 +19,19 @@ namespace {
 
 constexpr std::size_t CONFIG_PATH_SIZE = 112;
 
-// A damaged settings file is kept under the extension "BAD" for a look, not
-// deleted; a second damaged one replaces the first.
+// A damaged settings file is renamed aside, never deleted: its extension
+// becomes "~00" (the first free number).
 void set_damaged_file_aside(const char* path) {
   std::array<char, CONFIG_PATH_SIZE> aside{};
-  std::snprintf(aside.data(), aside.size(), "%s", path);
-  char* dot = nullptr;
-  for (char* p = aside.data(); *p != 0; ++p) {
-    if (*p == '.') dot = p;
-    if (*p == '\\') dot = nullptr;
+  for (int n = 0; n < 100; ++n) {
+    char ext[4];
+    std::snprintf(ext, sizeof ext, "~%02d", n);
+    if (!make_backup_name(path, ext, aside.data(), aside.size())) return;
+    uint8_t attributes = 0;
+    if (dos_get_attributes(aside.data(), attributes) == DOS_OK) continue;
+    dos_rename(path, aside.data());
+    return;
   }
-  if (dot == nullptr) return;
-  std::snprintf(dot, aside.data() + aside.size() - dot, ".BAD");
-  dos_delete(aside.data());
-  if (dos_rename(path, aside.data()) != DOS_OK) dos_delete(path);
 }
 
 }  // namespace
@@ -64,19 +63,15 @@ void write_editor_config() {
   const EditorConfigFile image = editor_config_file_image(ed.config);
   // Written through the same safe road as the texts: a failed write leaves
   // the old settings file whole.
-  int16_t result = 0;
-  std::array<char, CONFIG_PATH_SIZE + 16> fresh{};
-  DosFile* file = create_temporary_beside(path.data(), fresh.data(), fresh.size()) ? dos_fopen(fresh.data(), "w+b")
-                                                                                   : nullptr;
+  int16_t result = 0;  // 0 cannot create, -1 a write failed
+  // The platform's save: a failed write leaves the old file whole.
+  DosFile* file = dos_fopen(path.data(), "w+b");
   if (file != nullptr) {
     bool written = dos_fwrite(image.data(), 1, EDITOR_CONFIG_HEADER_SIZE, file) == EDITOR_CONFIG_HEADER_SIZE &&
                    dos_fwrite(image.data() + EDITOR_CONFIG_HEADER_SIZE, 1, EDITOR_CONFIG_BODY_SIZE, file) ==
                        EDITOR_CONFIG_BODY_SIZE;
     if (dos_fclose(file) != 0) written = false;
-    result = written && put_file_in_place(fresh.data(), path.data()) == 1 ? 1 : -1;
-    if (result != 1) dos_delete(fresh.data());
-  } else if (fresh[0] != 0) {
-    dos_delete(fresh.data());
+    result = written ? 1 : -1;
   }
   close_status_box(box);
   if (result == 0) show_error_box_editor("Unable to create the editor variable file!");

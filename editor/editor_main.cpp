@@ -38,6 +38,10 @@
 
 namespace {
 
+// Read-only; a bad file is told in the error box and start-up ends.
+constexpr KernelConfigReading EDITOR_KERNEL_CONFIG{DOS_OPEN_READ, "PVX definition file has been corrupted!", false,
+                                                   true};
+
 void exit_editor_routine(const char* message, int16_t code) { exit_editor(message, code); }
 
 void show_config_error_box(const char* message) { show_error_box_editor("%s", message); }
@@ -70,7 +74,7 @@ int16_t read_kernel_config_editor_checked() {
   uint8_t attributes = 0;
   if (dos_get_attributes(path.data(), attributes) != DOS_OK)
     exit_editor("Unable to open PXVARS file (has it been deleted?).", EXIT_FATAL);
-  return read_kernel_config(nullptr);
+  return read_kernel_config_as(EDITOR_KERNEL_CONFIG, nullptr);
 }
 
 }  // namespace
@@ -92,7 +96,7 @@ void set_up_screen_editor() {
   if (!ed.clipboard_mode) {
     const bool special = kernel_link.block != nullptr && kb_special_video_flag(kernel_link.block) == 1;
     if (special) {
-      reset_special_video();
+      reset_video_extension_editor();
       set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
       set_special_video_mode(0x11);
     } else {
@@ -245,7 +249,7 @@ void exit_editor(const char* message, int16_t code) {
 }
 
 void editor_main(int argc, char** argv) {
-  reset_editor_state();
+  reset_editor();
   start_up_editor(argc, argv);
   std::array<char, KB_CUT_FILE_PATH_ROOM + 1> name{};
   if (ed.clipboard_mode) {

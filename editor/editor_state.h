@@ -104,6 +104,8 @@ extern EditorState ed;
 // The state of a program just loaded (the line list empty, the sentinel
 // current). Frees nothing.
 void reset_editor_state();
+// The editor layer as at load: its state and the drop-down module's.
+void reset_editor();
 
 // True while the document has no line.
 inline bool document_empty() { return ed.current_line == &ed.sentinel; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calculator/calculator_versions.h"
 #include "editor/editor_screen.h"
 #include "platform/clock.h"
 #include "platform/dos_drives.h"
@@ -28,28 +29,18 @@ void show_error_box_editor(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  show_error_box("%s", text);
+  show_error_box_calculator(text);
 }
 
 int16_t run_action_prompt_editor(LineList lines, LineList buttons, int16_t default_button, const char* title) {
-  return run_action_prompt(-1, -1, lines, buttons, default_button, title);
+  return run_action_prompt_calculator(-1, -1, lines, buttons, default_button, title);
 }
 
-int16_t show_tab_field_hint_editor() { return show_tab_field_hint(); }
+int16_t show_tab_field_hint_editor() { return show_tab_field_hint_calculator(); }
 
-int16_t show_form_hint_editor() { return show_field_hint(); }
+int16_t show_form_hint_editor() { return show_field_hint_calculator(); }
 
-char* shorten_path_padded(const char* path, char* out, int width, int16_t alignment) {
-  const std::size_t length = std::strlen(path);
-  const char* tail = std::strrchr(path, '\\');
-  if (length <= static_cast<std::size_t>(width) || tail == nullptr || length < 2)
-    std::snprintf(out, FILE_NAME_SIZE + 8, "%s", path);
-  else
-    std::snprintf(out, FILE_NAME_SIZE + 8, "%c:\\..%s", path[0], tail);
-  return pad_string(out, width, alignment);
-}
-
-void reset_video_extension_editor() { reset_special_video(); }
+void reset_video_extension_editor() { reset_video_extension(); }
 
 // ---- The editor's own versions ----
 

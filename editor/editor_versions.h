@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "calculator/calculator_versions.h"
 #include "editor/editor_state.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/key_codes.h"
@@ -18,10 +19,6 @@ int16_t run_action_prompt_editor(LineList lines, LineList buttons, int16_t defau
 int16_t show_tab_field_hint_editor();
 // The form hint line of the setup forms; returns its window.
 int16_t show_form_hint_editor();
-// The path in a fixed width: a long one as "X:\.." and its last part, then
-// padded (alignment as pad_string). out holds the longer of width + 1 and
-// the shortened path.
-char* shorten_path_padded(const char* path, char* out, int width, int16_t alignment);
 void reset_video_extension_editor();
 
 // ---- The editor's own versions ----

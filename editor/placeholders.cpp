@@ -34,6 +34,4 @@ void repeat_search() {}
 
 void tab_stop_dialog() {}
 
-int16_t ascii_table(int16_t, int16_t, char*, int16_t) { return 0; }
-
 void print_command(int16_t) {}

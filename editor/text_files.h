@@ -31,15 +31,9 @@ void show_directory();
 // not fit.
 bool make_backup_name(const char* path, const char* ext, char* out, std::size_t size);
 
-// The one routine whole-file saves go through: the lines written under a
-// temporary name beside the file, then put in its place, so that a failed
-// save leaves the old file as it was; before_replace (may be null) runs
-// once the new text is complete (the backup). 1 written, 0 cannot create
+// The one routine whole-file saves of the text go through (the platform's
+// atomic save): a failed save leaves the old file as it was;
+// before_replace (may be null) runs once the new text is complete (the
+// backup). 1 written, 0 cannot create
 // or replace (nothing changed), -1 a write failed (nothing changed).
 int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)());
-// The complete file `fresh` takes the place of path (the old file, when
-// there is one, is removed only once the new one stands there). 1 done, 0
-// nothing changed.
-int16_t put_file_in_place(const char* fresh, const char* path);
-// An empty new file in path's directory, its name in out: 1, or 0.
-int16_t create_temporary_beside(const char* path, char* out, std::size_t size);

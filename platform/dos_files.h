@@ -116,6 +116,21 @@ uint16_t dos_get_attributes(const char* path, uint8_t& attributes);
 // accepted and not kept.
 uint16_t dos_set_attributes(const char* path, uint8_t attributes);
 
+// ---- Damaged files and files in use (the stand-in's own services) ----
+// Sets a damaged file aside instead of deleting it: renames it, in its
+// folder, to its name with the extension "~" and two digits (DIARY.A0a ->
+// DIARY.~00, the first number free), which no applet's file pattern
+// matches. The new DOS path into out (out_size bytes). 0, 5 when every
+// number is taken, or the rename's error; the file is never deleted.
+uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size);
+// An advisory hold on a file against other programs of the stand-in (and
+// other holds in this one): 0 and a hold number, or 5 (access denied) when
+// someone else holds it. The hold is on a hidden file beside it, so that a
+// whole-file save, which replaces the file, keeps it. Holds go with
+// dos_release_hold and at dos_reset_files.
+uint16_t dos_hold_file(const char* path, int& hold);
+void dos_release_hold(int hold);
+
 // ---- Directory search (AH=4Eh, 4Fh) into the current DTA (dos_get_dta) ----
 // Wildcards * and ? with DOS 8.3 semantics. Normal files always match;
 // hidden, system and directory entries only when their bits are asked for.

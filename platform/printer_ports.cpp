@@ -5,10 +5,7 @@
 #include "platform/printer_ports.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,10 +15,10 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/host_process.h"
 #include "platform/little_endian.h"
 #include "platform/machine.h"
 
-extern char** environ;
 
 namespace {
 
@@ -92,12 +89,10 @@ std::vector<std::string> split_command(const std::string& text) {
 
 void reap_stragglers() {
   for (auto it = stragglers.begin(); it != stragglers.end();) {
-    int status = 0;
-    pid_t r = ::waitpid(*it, &status, WNOHANG);
-    if (r == 0) {
-      ++it;
-    } else {
+    if (host_process_ended(*it, nullptr)) {
       it = stragglers.erase(it);
+    } else {
+      ++it;
     }
   }
 }
@@ -106,30 +101,17 @@ bool start_command(HostPort& p, const std::vector<std::string>& words) {
   if (words.empty()) return false;
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // The command starts with every signal at its default and none blocked,
-  // whatever this program set up for itself.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int err = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  // The command reads the port's bytes; its output goes nowhere. It starts
+  // with every signal at its default and none blocked, whatever this
+  // program set up for itself.
+  HostProcessPlan plan;
+  plan.program = words[0];
+  plan.search_path = true;
+  plan.args = words;
+  plan.streams = {HostStream::descriptor(sv[1]), HostStream::null(), HostStream::null()};
+  pid_t pid = start_host_process(plan, nullptr);
   ::close(sv[1]);
-  if (err != 0) {
+  if (pid < 0) {
     ::close(sv[0]);
     return false;
   }
@@ -174,13 +156,12 @@ void end_output(HostPort& p) {
   }
   if (p.child > 0) {
     // Give the command a few seconds to print what it got.
-    int status = 0;
-    pid_t r = 0;
-    for (int i = 0; i < 500 && (r = ::waitpid(p.child, &status, WNOHANG)) == 0; ++i) {
+    bool ended = false;
+    for (int i = 0; i < 500 && !(ended = host_process_ended(p.child, nullptr)); ++i) {
       struct timespec pause {0, 10 * 1000 * 1000};
       ::nanosleep(&pause, nullptr);
     }
-    if (r == 0) stragglers.push_back(p.child);
+    if (!ended) stragglers.push_back(p.child);
   }
   p.fd = -1;
   p.command = false;

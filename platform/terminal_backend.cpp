@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_process.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/rgb_picture.h"
@@ -56,7 +58,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGUSR1};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGALRM, SIGUSR1};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -87,13 +89,61 @@ void restore_terminal_now() {
   if (g_have_shell_termios) tcsetattr(STDOUT_FILENO, TCSANOW, &g_shell_termios);
 }
 
+// The program is asked to end (a hang-up, SIGTERM, SIGINT): the first
+// request saves at the next key poll, as a suspend would. A hang-up or a
+// logout often arrives twice (to the process group, and again from the
+// shell), so a second one changes nothing; a third, or the save not done
+// within END_TIMEOUT_SECONDS, ends the program at once.
+constexpr unsigned END_TIMEOUT_SECONDS = 10;
+constexpr int END_REQUESTS_TO_END_AT_ONCE = 3;
+volatile sig_atomic_t g_end_requests = 0;
+int g_notice_fd = -1;  // the parent's notice pipe (host_process.h), or -1
+
+void end_at_once() {
+  restore_terminal_now();
+  _exit(128 + (g_end_signal != 0 ? g_end_signal : SIGHUP));
+}
+
 void on_end_signal(int sig) {
-  if (g_end_signal != 0) {  // asked twice: the program did not get to its key poll
-    restore_terminal_now();
-    _exit(128 + sig);
+  if (g_notice_fd >= 0) {
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = write(g_notice_fd, &byte, 1);
   }
-  g_end_signal = sig;
+  g_end_requests = g_end_requests + 1;
+  if (g_end_signal == 0) {
+    g_end_signal = sig;
+    alarm(END_TIMEOUT_SECONDS);
+  }
+  if (g_end_requests >= END_REQUESTS_TO_END_AT_ONCE) end_at_once();
   wake_poll();
+}
+
+void on_end_timeout(int) { end_at_once(); }
+
+// True when the terminal on standard input has gone: poll reports a
+// hang-up, or its settings can no longer be read.
+bool terminal_hung_up() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLNVAL))) return true;
+  struct termios t;
+  return tcgetattr(STDIN_FILENO, &t) != 0 && (errno == EIO || errno == ENOTTY || errno == EBADF);
+}
+
+// The notice pipe pvx hands its applets; taken once and kept from the
+// programs this one starts.
+void take_notice_fd() {
+  const char* text = std::getenv(HOST_END_NOTICE_ENV);
+  if (text == nullptr || g_notice_fd >= 0) return;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  struct stat st;
+  if (end != text && *end == 0 && fd > 2 && fd < 1024 && fstat(static_cast<int>(fd), &st) == 0 &&
+      S_ISFIFO(st.st_mode)) {
+    g_notice_fd = static_cast<int>(fd);
+    fcntl(g_notice_fd, F_SETFD, FD_CLOEXEC);
+    fcntl(g_notice_fd, F_SETFL, O_NONBLOCK);
+  }
+  unsetenv(HOST_END_NOTICE_ENV);
 }
 
 void on_resize(int) {
@@ -176,6 +226,8 @@ void install_terminal_signals() {
   if (g_signals_installed) return;
   g_signals_installed = true;
   g_end_signal = 0;
+  g_end_requests = 0;
+  take_notice_fd();
   g_resized = 0;
   g_resumed = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -186,9 +238,11 @@ void install_terminal_signals() {
     install_handler(sig, on_end_signal, 0);
   }
   for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
+  install_handler(SIGALRM, on_end_timeout, 0);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
   install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
+  announce_capture_target();
   // A write past the file size limit fails (and the save with it) instead
   // of ending the program.
   install_handler(SIGXFSZ, SIG_IGN, 0);
@@ -214,6 +268,8 @@ void install_terminal_signals() {
 void remove_terminal_signals() {
   if (!g_signals_installed) return;
   g_signals_installed = false;
+  withdraw_capture_target();
+  alarm(0);
   for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : FATAL_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
@@ -491,6 +547,7 @@ void TerminalBackend::end_program() {
 
 // The kernel captures the applet's screen; a failed capture rings the bell.
 void TerminalBackend::capture_screen_now() {
+  captured_ = true;
   flush_screen();
   const CaptureOutcome outcome = capture_applet_screen();
   if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
@@ -502,6 +559,8 @@ void TerminalBackend::deliver_backlog() {
     const TerminalEvent& e = backlog_[used];
     if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
       capture_screen_now();  // the kernel's key: never reaches the applet
+      ++used;
+      break;  // the applet runs on (its idle hook) before anything else
     } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
@@ -514,12 +573,24 @@ void TerminalBackend::deliver_backlog() {
   backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
-// Reads what standard input has; false at its end.
+// Reads what standard input has; false at its end: the end of a file or
+// pipe, or a terminal that hung up. A terminal read that gives nothing or
+// fails while the terminal is still there (a read that lost a race, a
+// moment in the background) is not an end: the read is tried again.
 bool TerminalBackend::read_input() {
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (n == 0) return false;
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) {
+    const int error = n < 0 ? errno : 0;
+    if (!isatty(STDIN_FILENO)) return error == EINTR;
+    if (terminal_hung_up()) return false;
+    // Nothing to read after all: do not spin on a terminal that keeps
+    // saying it has input.
+    struct timespec pause {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    return true;
+  }
   std::vector<TerminalEvent> events;
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
   if (decoder_.pending()) pending_since_ms_ = monotonic_ms();
@@ -541,6 +612,10 @@ void TerminalBackend::pump_input(int timeout_ms) {
   }
   handle_signals();
   deliver_backlog();
+  if (captured_) {
+    captured_ = false;
+    return;
+  }
   if (!backlog_.empty()) return;
   if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
 
@@ -567,6 +642,12 @@ void TerminalBackend::pump_input(int timeout_ms) {
     deliver_backlog();
     const bool delivered = backlog_.size() != before || !backlog_.empty();
     handle_signals();
+    // After a capture the applet picks up what its suspension changed (the
+    // grabber reloads its database) before it sees the next key.
+    if (captured_) {
+      captured_ = false;
+      return;
+    }
     if (delivered) return;
     // Input has ended and every key it gave has been read.
     if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();

@@ -191,7 +191,13 @@ int capture_running_applet(const CommandLine& cl) {
   }
   char* end = nullptr;
   const long pid = std::strtol(text.c_str(), &end, 10);
-  if (pid <= 1 || end == text.c_str() || kill(static_cast<pid_t>(pid), 0) != 0) {
+  // The process must still be one of the applets beside pvx: a file left
+  // by an applet that did not end normally names a process id that may
+  // have been given to another program since.
+  std::error_code exe_error;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", exe_error);
+  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(own_executable_directory()) ||
+      kill(static_cast<pid_t>(pid), 0) != 0) {
     std::fprintf(stderr, "pvx: no applet is running under pvx\n");
     return 1;
   }
@@ -303,6 +309,15 @@ int pvx_main(int argc, char** argv) {
     }
     if (cl.command == "init" && !prepare_kernel_directory(dir, &error)) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
+      return 1;
+    }
+    // A PVX.CFG that was there already must be readable: a damaged one is
+    // reported and left as it is.
+    KernelConfigOptions existing;
+    if (cl.command == "init" &&
+        !read_kernel_config_options((fs::path(dir) / KERNEL_CONFIG_NAME).string(), existing, &error)) {
+      std::fprintf(stderr, "pvx: %s; it is left as it is (move it away and run pvx init for a new one)\n",
+                   error.c_str());
       return 1;
     }
     if (has_setting_changes(cl.settings)) {

@@ -147,7 +147,8 @@ void load_scheduler_config() {
       return;
     }
     show_error_box("%s", CONFIG_CORRUPTED_MESSAGE);
-    dos_delete(path);
+    // Set aside with its bytes, never deleted.
+    dos_set_aside(path, nullptr, 0);
   }
   take_default_scheduler_config();
 }

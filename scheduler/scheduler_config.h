@@ -110,7 +110,7 @@ void make_settings_path(char* path);
 
 // Start-up: the settings file read into sched_config. A missing file gives
 // the defaults silently; a damaged one (also a short one) is reported,
-// deleted and replaced by the defaults. Points the runtime's field editors
+// set aside (dos_set_aside: APPOINT.~00, ...) and replaced by the defaults. Points the runtime's field editors
 // at the time format of the settings.
 void load_scheduler_config();
 // Writes sched_config to the settings file under a status box; on failure

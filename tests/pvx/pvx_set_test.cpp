@@ -220,7 +220,9 @@ TEST_F(PvxSet, AFullProgramListTakesNoMore) {
   ASSERT_EQ(options().programs.size(), 50u);
   EXPECT_EQ(options().programs[49].id, 50);
   const std::string full = read_bytes(config());
+  testing::internal::CaptureStderr();
   EXPECT_EQ(set({"--program", "More=more.exe", "--rows", "50"}), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("50 programs at most"), std::string::npos);
   EXPECT_EQ(read_bytes(config()), full);
 }
 
@@ -235,8 +237,8 @@ TEST_F(PvxSet, DamagedOrMissingFilesAreReportedAndLeftAlone) {
   tmp_.write("PVX.CFG", damaged.substr(0, 100));
   EXPECT_EQ(set({"--sound", "off"}), 1);
   EXPECT_EQ(read_bytes(config()), damaged.substr(0, 100));
-  // pvx init without settings keeps it, as it keeps every file that is there.
-  EXPECT_EQ(pvx({"init", "--dir", dir()}), 0);
+  // pvx init without settings reports it too, and keeps it.
+  EXPECT_EQ(pvx({"init", "--dir", dir()}), 1);
   EXPECT_EQ(read_bytes(config()), damaged.substr(0, 100));
 
   // The user number needs KERNEL.INI; with a bad PVX.CFG nothing is written.

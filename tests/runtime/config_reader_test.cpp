@@ -178,6 +178,10 @@ TEST_F(ConfigReader, DamagedFilesChangeNothing) {
        [](ConfigImage& c) { c.put16(KCH_CHECKSUM, static_cast<uint16_t>(sum_bytes(c.body(), KERNEL_CONFIG_BODY_SIZE) + 1)); },
        KERNEL_CONFIG_FILE_SIZE},
       {"body changed after sealing", [](ConfigImage& c) { c.body()[KCB_FILL_CHAR] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
+      // The checksum covers the body from its first byte to its last.
+      {"first body byte changed", [](ConfigImage& c) { c.body()[0] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
+      {"last body byte changed",
+       [](ConfigImage& c) { c.body()[KERNEL_CONFIG_BODY_SIZE - 1] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
       {"short header", [](ConfigImage&) {}, 8},
       {"short body", [](ConfigImage&) {}, KERNEL_CONFIG_FILE_SIZE - 1},
       {"empty file", [](ConfigImage&) {}, 0},

@@ -122,7 +122,7 @@ TEST_F(SchedSettingsFileTest, EveryFieldHasItsPlaceAndSurvivesARoundTrip) {
   EXPECT_STREQ(last_appointment_file_path(), "K:\\HOME\\WORK.A1a");
 }
 
-TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedDeletedAndReplacedByTheDefaults) {
+TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedSetAsideAndReplacedByTheDefaults) {
   struct Case {
     const char* name;
     void (*damage)(Bytes&);
@@ -150,11 +150,15 @@ TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedDeletedAndReplacedByTheDefa
     EXPECT_TRUE(headless::screen_contains("Scheduler configuration file corrupted! Default values will be used."))
         << c.name;
 
-    // ...and once it is answered the file is gone and the defaults rule.
+    // ...and once it is answered the file is set aside with its bytes and
+    // the defaults rule.
     start(headless::Script{}.key("Enter"));
+    std::filesystem::remove(home() / "APPOINT.~00");
     write_settings(file);
     load_scheduler_config();
     EXPECT_FALSE(settings_exist()) << c.name;
+    std::ifstream aside(home() / "APPOINT.~00", std::ios::binary);
+    EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()), file) << c.name;
     EXPECT_EQ(sched_config.resolution, 10) << c.name;
     EXPECT_STREQ(sched_config.printer_name, "Generic printer") << c.name;
 
