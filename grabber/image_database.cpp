@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "grabber/grabber_state.h"
+#include "grabber/grabber_versions.h"
 #include "platform/dos_files.h"
 #include "platform/little_endian.h"
 #include "runtime/common_boxes.h"
@@ -188,11 +189,11 @@ ImageDatabaseLoad read_image_database() {
 
 void load_image_database() {
   switch (read_image_database()) {
-    case ImageDatabaseLoad::set_aside: show_error_box(SET_ASIDE, set_aside_database_path()); break;
+    case ImageDatabaseLoad::set_aside: show_error_box_grabber(SET_ASIDE, set_aside_database_path()); break;
     case ImageDatabaseLoad::unrecognised_kept: {
       char path[IMAGE_PATH_SIZE];
       image_database_path(path);
-      show_error_box("Image database '%s' not recognised!", path);
+      show_error_box_grabber("Image database '%s' not recognised!", path);
       break;
     }
     default: break;
@@ -204,11 +205,11 @@ void save_image_database() {
   image_database_path(path);
   static uint8_t image[IMAGE_DATABASE_SIZE];
   if (g_keep_unrecognised) {
-    show_error_box("%s", SAVE_FAILED);
+    show_error_box_grabber("%s", SAVE_FAILED);
     return;
   }
   build_image_database_image(grab.images, grab.image_count, image);
-  if (!replace_file_safely(path, image, sizeof image)) show_error_box("%s", SAVE_FAILED);
+  if (!replace_file_safely(path, image, sizeof image)) show_error_box_grabber("%s", SAVE_FAILED);
 }
 
 int16_t lowest_free_image_number() {
