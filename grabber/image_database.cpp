@@ -64,36 +64,14 @@ bool write_all(uint16_t handle, const uint8_t* bytes, uint16_t length) {
   return dos_write(handle, bytes, length, done) == DOS_OK && done == length;
 }
 
-// Writes the whole image under a temporary name beside path, then puts it in
-// path's place; the old file stays as it was until the new one is whole.
+// The DOS layer writes a created file under a temporary name and puts it
+// in place at the close, so a failed save leaves the old file whole.
 bool replace_file_safely(const char* path, const uint8_t* bytes, uint16_t length) {
-  char temporary[IMAGE_PATH_SIZE];
-  char previous[IMAGE_PATH_SIZE];
-  user_file_path("GRABNEW", temporary);
-  user_file_path("GRABOLD", previous);
   uint16_t handle = 0;
-  if (dos_create(temporary, ATTR_ARCHIVE, handle) != DOS_OK) return false;
+  if (dos_create(path, ATTR_ARCHIVE, handle) != DOS_OK) return false;
   const bool written = write_all(handle, bytes, length);
   const bool closed = dos_close(handle) == DOS_OK;
-  if (!written || !closed) {
-    dos_delete(temporary);
-    return false;
-  }
-  const bool had_old = file_exists(path);
-  if (had_old) {
-    dos_delete(previous);
-    if (dos_rename(path, previous) != DOS_OK) {
-      dos_delete(temporary);
-      return false;
-    }
-  }
-  if (dos_rename(temporary, path) != DOS_OK) {
-    if (had_old) dos_rename(previous, path);
-    dos_delete(temporary);
-    return false;
-  }
-  if (had_old) dos_delete(previous);
-  return true;
+  return written && closed;
 }
 
 void copy_text(char* to, const uint8_t* from, std::size_t size) {
