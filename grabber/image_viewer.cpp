@@ -65,7 +65,9 @@ bool ask_new_export_name(const char* pattern, const char* title, char* target) {
   spec.buffer = name;
   spec.key_hook = &refuse_blanks;
   static const KeyCode exits[] = {KEY_ESC, KEY_ENTER, KEY_F9, KEY_F10, 0};
-  const KeyCode key = run_field_editor(6, 18, tk.attr_reverse, tk.attr_reverse, 8, exits, &spec);
+  // The field editor works in screen cells.
+  const KeyCode key = run_field_editor(static_cast<int16_t>(top + 6), static_cast<int16_t>(left + 18), tk.attr_reverse,
+                                       tk.attr_reverse, 8, exits, &spec);
   close_window(handle);
   strip_trailing_blanks(name);
   while (name[0] == ' ') std::memmove(name, name + 1, std::strlen(name));
