@@ -110,7 +110,6 @@ constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
 constexpr uint8_t HOST_RUN_REQUEST = 0x80;  // + index 0-127; smaller bytes are end notices
 struct JobChildHooks {
   std::function<void(int index)> run_program;
-  std::function<void(pid_t child)> started;  // learns the child's id once it runs
 };
 HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& hooks = {});
 

@@ -223,10 +223,11 @@ void install_terminal_signals() {
   install_handler(SIGALRM, on_end_timeout, 0);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
+  announce_capture_target();
   // A write past the file size limit fails (and the save with it) instead
   // of ending the program.
   install_handler(SIGXFSZ, SIG_IGN, 0);
-  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -249,6 +250,7 @@ void install_terminal_signals() {
 void remove_terminal_signals() {
   if (!g_signals_installed) return;
   g_signals_installed = false;
+  withdraw_capture_target();
   alarm(0);
   for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
@@ -527,6 +529,7 @@ void TerminalBackend::end_program() {
 
 // The kernel captures the applet's screen; a failed capture rings the bell.
 void TerminalBackend::capture_screen_now() {
+  captured_ = true;
   flush_screen();
   const CaptureOutcome outcome = capture_applet_screen();
   if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
@@ -538,6 +541,8 @@ void TerminalBackend::deliver_backlog() {
     const TerminalEvent& e = backlog_[used];
     if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
       capture_screen_now();  // the kernel's key: never reaches the applet
+      ++used;
+      break;  // the applet runs on (its idle hook) before anything else
     } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
@@ -589,6 +594,10 @@ void TerminalBackend::pump_input(int timeout_ms) {
   }
   handle_signals();
   deliver_backlog();
+  if (captured_) {
+    captured_ = false;
+    return;
+  }
   if (!backlog_.empty()) return;
   if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
 
@@ -615,6 +624,12 @@ void TerminalBackend::pump_input(int timeout_ms) {
     deliver_backlog();
     const bool delivered = backlog_.size() != before || !backlog_.empty();
     handle_signals();
+    // After a capture the applet picks up what its suspension changed (the
+    // grabber reloads its database) before it sees the next key.
+    if (captured_) {
+      captured_ = false;
+      return;
+    }
     if (delivered) return;
     // Input has ended and every key it gave has been read.
     if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
