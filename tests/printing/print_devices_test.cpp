@@ -530,4 +530,19 @@ TEST_F(PrintPrompt, SerialPortThatStaysFullPromptsBusy) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"Printer Busy. ('A' to Abort, 'I' to Ignore)", "Printer OK", ""}));
 }
 
+// The built-in default device's PRN is LPT1: its bytes go where LPT1's go,
+// to its print program too.
+TEST_F(PrintDevices, DefaultDevicePrnGoesWhereLpt1Goes) {
+  const std::string out = host("queue.out");
+  setenv("PVX_LPT1_COMMAND", ("sh -c \"cat > " + out + "\"").c_str(), 1);
+  use_device(OUTPUT_FILE, 0, "PRN");
+  EXPECT_EQ(print_job("to the queue"), 0);
+  EXPECT_EQ(get("queue.out"), "to the queue");
+  unsetenv("PVX_LPT1_COMMAND");
+  port_to_file("PVX_LPT1", "lpt1.out");
+  use_device(OUTPUT_FILE, 0, "lpt1:");
+  EXPECT_EQ(print_job("to the file"), 0);
+  EXPECT_EQ(get("lpt1.out"), "to the file");
+}
+
 }  // namespace
