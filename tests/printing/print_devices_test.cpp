@@ -483,6 +483,23 @@ TEST_F(PrintPrompt, FailingPrintProgramEndsTheJobInItsOwnWords) {
        "Unable to Close Parallel Printer Port 1: lp: no such queue"},
       {"sh -c \"cat >/dev/null; exit 3\"", "Unable to Close Parallel Printer Port 1: exit status 3"},
   };
+  // One that reads nothing: the job ends at the first byte it refuses, or
+  // at the close.
+  for (int run = 0; run < 5; ++run) {
+    hooks_seen.shown.clear();
+    setenv("PVX_LPT1_COMMAND", "sh -c \"echo 'lp: no such queue' >&2; exit 1\"", 1);
+    const uint16_t unwound = run_job([&] {
+      open_output_device();
+      send(std::string(20000, 'x'));
+      close_output_device();
+    });
+    EXPECT_EQ(unwound, MSG_FATAL);
+    ASSERT_FALSE(hooks_seen.shown.empty());
+    const std::string text = hooks_seen.shown.back().text;
+    EXPECT_EQ(text.substr(text.size() - 19), ": lp: no such queue") << text;
+    close_output_device();
+    reset_printer_ports();
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     hooks_seen.shown.clear();

@@ -216,9 +216,12 @@ TEST_F(SchedPrintPages, CtrlBreakEndsTheJobAndTheSchedulerGoesOn) {
 
 TEST_F(SchedPrintPages, FailingPrintProgramIsShownAndTheSchedulerGoesOn) {
   write_book({}, {});
-  setenv("PVX_LPT1_COMMAND", "sh -c \"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1\"", 1);
+  // As lp does for a queue that does not exist: it reads nothing, says so
+  // and fails. The job ends at a write or at the close, in lp's words.
+  setenv("PVX_LPT1_COMMAND", "sh -c \"echo 'lp: The printer or class does not exist.' >&2; exit 1\"", 1);
   ASSERT_TRUE(print().script_ended);
-  EXPECT_TRUE(headless::screen_contains("Unable to Close Parallel Printer Port 1: lp: The printer or class"));
+  EXPECT_TRUE(headless::screen_contains(": lp: The printer or class does not ex")) << headless::screen_line(12);
+  EXPECT_FALSE(headless::screen_contains(PRINTING_TITLE));
   EXPECT_EQ(job_context.recorded, 0);
 }
 
