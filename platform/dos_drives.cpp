@@ -257,6 +257,7 @@ std::vector<DosDirEntry> dos_list_host_directory(const std::string& host_dir) {
   if (!dir) return entries;
   while (struct dirent* d = ::readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    if (std::string_view(d->d_name).starts_with(DOS_HOST_OWN_PREFIX)) continue;
     entries.push_back(DosDirEntry{d->d_name, {}});
   }
   ::closedir(dir);

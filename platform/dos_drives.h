@@ -77,12 +77,17 @@ bool dos_is_83_name(std::string_view name);
 // the directory, else an alias "XXhhhh~n.EXT" (two characters of the name, a
 // hash of the whole host name, a number that keeps it unique) that does not
 // change from run to run.
+constexpr std::string_view DOS_HOST_OWN_PREFIX = ".pvx-";
+constexpr std::string_view DOS_SAVE_TEMP_PREFIX = ".pvx-save-";
+constexpr std::string_view DOS_HOLD_PREFIX = ".pvx-hold-";
 struct DosDirEntry {
   std::string host_name;  // as on the host
   std::string dos_name;   // 8.3, upper case
 };
-// Every entry of a host directory (without "." and ".."), with its DOS
-// name, sorted by host name. Empty when the directory cannot be read.
+// Every entry of a host directory (without "." and "..", and without the
+// stand-in's own files: those of saves in progress and of holds, named
+// with DOS_HOST_OWN_PREFIX), with its DOS name, sorted by host name.
+// Empty when the directory cannot be read.
 std::vector<DosDirEntry> dos_list_host_directory(const std::string& host_dir);
 
 // A DOS path taken apart: drive, the absolute DOS path ("C:\A\B.TXT", upper

@@ -4,6 +4,8 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <map>
 #include <set>
 #include <vector>
@@ -38,6 +41,11 @@ struct HandleEntry {
   std::string device;       // canonical device name
   bool written = false;     // stamp the DOS time on close
   bool time_set = false;    // the program set the time itself
+  // A file created to be written whole: the bytes go to temp_path, and
+  // the close renames it over target_path (see dos_files.h).
+  std::string temp_path;
+  std::string target_path;
+  uint16_t failure = DOS_OK;  // the first failed or short write
 };
 
 std::array<HandleEntry, DOS_MAX_HANDLES> handles;
@@ -269,6 +277,7 @@ uint16_t allocate(HandleEntry entry, uint16_t& handle) {
   int h = free_handle();
   if (h < 0) {
     if (entry.fd >= 0) ::close(entry.fd);
+    if (!entry.temp_path.empty()) ::unlink(entry.temp_path.c_str());
     return DOS_ERR_TOO_MANY_OPEN_FILES;
   }
   handles[h] = std::move(entry);
@@ -279,6 +288,95 @@ uint16_t allocate(HandleEntry entry, uint16_t& handle) {
 uint16_t open_device(const std::string& device, uint8_t access, uint16_t& handle) {
   return allocate(device_entry(device.c_str(), access), handle);
 }
+
+// ---------------------------------------------------------------- whole-file saves
+
+uint32_t temp_sequence = 0;
+
+// Faults tests inject at the host calls of file handles (see dos_files.h).
+struct WriteFault {
+  bool armed = false;
+  uint32_t at = 0;
+  int host_errno = 0;
+};
+WriteFault write_fault;
+int close_fault_errno = 0;
+
+std::string host_dir_of(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : host_path.substr(0, slash);
+}
+
+std::string host_base_of(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// A temporary name beside the file: DOS_SAVE_TEMP_PREFIX, this process's
+// id, a sequence number and the file's host name.
+std::string temp_name_for(const std::string& dir, const std::string& base) {
+  std::string name = std::string(DOS_SAVE_TEMP_PREFIX) + std::to_string(::getpid()) + "-" +
+                     std::to_string(++temp_sequence) + "-" + base;
+  return (dir == "/" ? std::string() : dir) + "/" + name;
+}
+
+// Temporary files of this file left by a process that was killed while it
+// saved (its id names no living process) are removed.
+void remove_stale_temps(const std::string& dir, const std::string& base) {
+  const std::string prefix(DOS_SAVE_TEMP_PREFIX);
+  const std::string suffix = "-" + base;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (struct dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) ::unlink(((dir == "/" ? std::string() : dir) + "/" + name).c_str());
+}
+
+// Flushes the temporary file to the disk, closes it and renames it over
+// the file it stands for; on any failure the temporary file goes and the
+// old file stays as it was.
+uint16_t finish_whole_file(HandleEntry& e) {
+  uint16_t result = e.failure;
+  if (result == DOS_OK && close_fault_errno != 0) {
+    result = dos_error_from_errno(close_fault_errno, false);
+    close_fault_errno = 0;
+  }
+  if (result == DOS_OK && ::fsync(e.fd) != 0) result = dos_error_from_errno(errno, false);
+  if (::close(e.fd) != 0 && result == DOS_OK && errno != EINTR) result = dos_error_from_errno(errno, false);
+  e.fd = -1;
+  if (result == DOS_OK && ::rename(e.temp_path.c_str(), e.target_path.c_str()) != 0) {
+    result = dos_error_from_errno(errno, false);
+  }
+  if (result != DOS_OK) {
+    ::unlink(e.temp_path.c_str());
+    return result;
+  }
+  // The rename itself reaches the disk with the directory.
+  int dir_fd = ::open(host_dir_of(e.target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+  return DOS_OK;
+}
+
+// Handles still open when the program ends leave no temporary file.
+struct PendingTempFiles {
+  ~PendingTempFiles() {
+    for (auto& h : handles)
+      if (!h.temp_path.empty()) ::unlink(h.temp_path.c_str());
+  }
+} pending_temp_files;
 
 uint16_t create_file(const char* path, uint8_t attributes, bool must_be_new, uint16_t& handle) {
   note_machine_activity();
@@ -291,24 +389,45 @@ uint16_t create_file(const char* path, uint8_t attributes, bool must_be_new, uin
   if (r.error) return r.error;
   if (r.is_root) return DOS_ERR_ACCESS_DENIED;
   if (uint16_t e = drive_gate(r.drive, true)) return e;
+  std::string target = r.host_path;
+  mode_t mode = (attributes & DOS_ATTR_READ_ONLY) ? 0444 : 0666;
+  bool keep_mode = false, in_place = must_be_new;
   if (r.exists) {
     if (must_be_new) return DOS_ERR_FILE_EXISTS;
     struct stat st;
     if (::stat(r.host_path.c_str(), &st) != 0) return dos_error_from_errno(errno, true);
     if (S_ISDIR(st.st_mode) || host_read_only(st)) return DOS_ERR_ACCESS_DENIED;
+    // A fifo or a host device is written as it is: nothing is replaced.
+    in_place = !S_ISREG(st.st_mode);
+    // A link is followed: the file it names is the one replaced.
+    if (char* real = ::realpath(r.host_path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    mode = st.st_mode & 07777;
+    keep_mode = true;
   } else if (!dos_name_valid_for_create(r.last_name)) {
     return DOS_ERR_PATH_NOT_FOUND;
   }
-  mode_t mode = (attributes & DOS_ATTR_READ_ONLY) ? 0444 : 0666;
-  int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (must_be_new ? O_EXCL : 0);
-  int fd = ::open(r.host_path.c_str(), flags, mode);
-  if (fd < 0) return dos_error_from_errno(errno, false);
   HandleEntry e;
   e.kind = HandleEntry::Kind::File;
-  e.fd = fd;
   e.access = DOS_OPEN_READ_WRITE;
   e.drive = r.drive;
   e.written = true;
+  if (in_place) {
+    // Nothing is replaced: a new file's name exists from the create on, as
+    // DOS has it.
+    e.fd = ::open(r.host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (must_be_new ? O_EXCL : O_TRUNC), mode);
+    if (e.fd < 0) return dos_error_from_errno(errno, false);
+    return allocate(std::move(e), handle);
+  }
+  const std::string dir = host_dir_of(target), base = host_base_of(target);
+  remove_stale_temps(dir, base);
+  e.temp_path = temp_name_for(dir, base);
+  e.target_path = target;
+  e.fd = ::open(e.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (e.fd < 0) return dos_error_from_errno(errno, false);
+  if (keep_mode) ::fchmod(e.fd, mode);
   return allocate(std::move(e), handle);
 }
 
@@ -482,6 +601,11 @@ uint16_t dos_close(uint16_t handle) {
                        static_cast<uint16_t>((d.year - 1980) << 9 | d.month << 5 | d.day));
       }
     }
+    if (!e->temp_path.empty()) {
+      uint16_t result = finish_whole_file(*e);
+      *e = HandleEntry{};
+      return result;
+    }
     ::close(e->fd);
   }
   *e = HandleEntry{};
@@ -518,14 +642,27 @@ uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
   }
 }
 
-uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
-  note_machine_activity();
-  done = 0;
-  HandleEntry* e = entry_of(handle);
-  if (!e) return DOS_ERR_INVALID_HANDLE;
-  if (e->access == DOS_OPEN_READ) return DOS_ERR_ACCESS_DENIED;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  if (e->kind == HandleEntry::Kind::Device) return device_write(e->device, p, count, done);
+namespace {
+
+// The host write, with the fault a test injected: it writes up to the
+// armed byte of the file, then fails as the host would.
+ssize_t host_write(int fd, const uint8_t* data, std::size_t count) {
+  if (write_fault.armed) {
+    off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here >= 0 && static_cast<uint64_t>(here) + count > write_fault.at) {
+      std::size_t room = static_cast<uint64_t>(here) >= write_fault.at ? 0 : write_fault.at - static_cast<std::size_t>(here);
+      if (room == 0) {
+        write_fault.armed = false;
+        errno = write_fault.host_errno;
+        return -1;
+      }
+      count = room;
+    }
+  }
+  return ::write(fd, data, count);
+}
+
+uint16_t write_file(HandleEntry* e, const uint8_t* p, uint16_t count, uint16_t& done) {
   if (uint16_t err = drive_gate(e->drive, true)) return err;
   e->written = true;
   if (count == 0) {
@@ -538,7 +675,7 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     uint16_t put = 0;
     int failure = 0;
     while (put < count) {
-      ssize_t n = ::write(e->fd, p + put, count - put);
+      ssize_t n = host_write(e->fd, p + put, count - put);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failure = n < 0 ? errno : ENOSPC;
@@ -546,8 +683,8 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
       }
       put = static_cast<uint16_t>(put + n);
     }
-    done = put;
-    if (failure == 0 || failure == ENOSPC || failure == EDQUOT) return DOS_OK;  // a full disk writes less
+    done = static_cast<uint16_t>(done + put);
+    if (failure == 0 || failure == ENOSPC || failure == EDQUOT || failure == EFBIG) return DOS_OK;  // a full disk writes less
     if (failure != EIO && failure != EROFS) return dos_error_from_errno(failure, false);
     uint8_t answer = raise_critical_error(e->drive, {}, true, failure == EROFS ? CE_WRITE_PROTECT : CE_WRITE_FAULT);
     if (answer == ANSWER_RETRY) {
@@ -558,6 +695,24 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     if (answer == ANSWER_IGNORE) return DOS_OK;
     return DOS_ERR_FAIL_ON_INT24;
   }
+}
+
+}  // namespace
+
+uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  note_machine_activity();
+  done = 0;
+  HandleEntry* e = entry_of(handle);
+  if (!e) return DOS_ERR_INVALID_HANDLE;
+  if (e->access == DOS_OPEN_READ) return DOS_ERR_ACCESS_DENIED;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  if (e->kind == HandleEntry::Kind::Device) return device_write(e->device, p, count, done);
+  const uint16_t result = write_file(e, p, count, done);
+  // A file written whole that missed bytes is not put in place at the close.
+  if (!e->temp_path.empty() && e->failure == DOS_OK && (result != DOS_OK || done < count)) {
+    e->failure = result != DOS_OK ? result : DOS_ERR_DISK_FULL;
+  }
+  return result;
 }
 
 uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
@@ -763,6 +918,81 @@ std::string dos_device_destination(const std::string& device) {
 void dos_inject_drive_error(uint8_t drive, uint8_t error_code, int count) {
   drive_injections[drive] = Injection{error_code, count};
 }
+
+// ================================================================ set aside, holds
+
+uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size) {
+  DosResolvedPath r = dos_resolve_path(path);
+  if (r.error) return r.error;
+  if (!r.exists || r.is_root) return DOS_ERR_FILE_NOT_FOUND;
+  const std::string& dos_path = r.dos_path;
+  const std::size_t slash = dos_path.rfind('\\');
+  const std::string folder = dos_path.substr(0, slash + 1);
+  const std::string name = dos_path.substr(slash + 1);
+  const std::string stem = name.substr(0, name.find('.'));
+  for (int n = 0; n < 100; ++n) {
+    char extension[8];
+    std::snprintf(extension, sizeof extension, ".~%02d", n);
+    const std::string candidate = folder + stem + extension;
+    uint8_t attributes = 0;
+    if (dos_get_attributes(candidate.c_str(), attributes) == DOS_OK) continue;
+    const uint16_t e = dos_rename(path, candidate.c_str());
+    if (e == DOS_OK && out != nullptr && out_size > 0) std::snprintf(out, out_size, "%s", candidate.c_str());
+    return e;
+  }
+  return DOS_ERR_ACCESS_DENIED;
+}
+
+namespace {
+struct Hold {
+  int fd = -1;
+  std::string lock_path;
+};
+std::map<int, Hold> holds;
+int next_hold = 1;
+}  // namespace
+
+uint16_t dos_hold_file(const char* path, int& hold) {
+  DosResolvedPath r = dos_resolve_path(path);
+  if (r.error) return r.error;
+  if (r.is_root) return DOS_ERR_ACCESS_DENIED;
+  const std::string lock_path = r.host_parent + (r.host_parent == "/" ? "" : "/") + std::string(DOS_HOLD_PREFIX) +
+                                host_base_of(r.host_path);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return dos_error_from_errno(errno, false);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? DOS_ERR_ACCESS_DENIED : dos_error_from_errno(error, false);
+    }
+    // The holder before may have removed the file between the open and the
+    // lock: the hold counts only on the file the name still gives.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(lock_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      hold = next_hold++;
+      holds[hold] = Hold{fd, lock_path};
+      return DOS_OK;
+    }
+    ::close(fd);
+  }
+  return DOS_ERR_ACCESS_DENIED;
+}
+
+void dos_release_hold(int hold) {
+  auto it = holds.find(hold);
+  if (it == holds.end()) return;
+  ::unlink(it->second.lock_path.c_str());
+  ::close(it->second.fd);
+  holds.erase(it);
+}
+
+void dos_inject_write_failure(uint32_t at_byte, int host_errno) {
+  write_fault = WriteFault{true, at_byte, host_errno};
+}
+
+void dos_inject_close_failure(int host_errno) { close_fault_errno = host_errno; }
 
 void dos_inject_device_error(const std::string& device, uint8_t error_code, int count) {
   std::string name = dos_device_name(device);
@@ -1045,6 +1275,7 @@ void dos_reset_files() {
   open_streams.clear();
   for (auto& h : handles) {
     if (h.kind == HandleEntry::Kind::File && h.fd >= 0) ::close(h.fd);
+    if (!h.temp_path.empty()) ::unlink(h.temp_path.c_str());
     h = HandleEntry{};
   }
   handles_ready = true;
@@ -1055,6 +1286,9 @@ void dos_reset_files() {
   next_snapshot_id = 1;
   drive_injections.clear();
   device_injections.clear();
+  write_fault = WriteFault{};
+  close_fault_errno = 0;
+  while (!holds.empty()) dos_release_hold(holds.begin()->first);
   last_stream_error = 0;
   dos_reset_drives();
 }

@@ -6,6 +6,24 @@
 // error code; host errors are mapped onto them. Device-level failures
 // (injected by tests, or a host I/O error) raise the critical-error
 // interrupt INT 24h when a handler is registered.
+//
+// Saves never destroy. A file made with dos_create (and so a stream opened
+// "w" or "w+") is written whole under a temporary name in the same host
+// directory; the old file, if any, stays untouched until dos_close, which
+// flushes the new bytes to the disk and only then renames them over it.
+// A write that fails or comes short (disk full, quota, a size limit), a
+// failed flush or close, or the program ending or being killed before the
+// close leaves the previous file exactly as it was: dos_close then returns
+// the error (39 for a short write) and no temporary file stays behind (one
+// left by a killed process goes at the next save of that file). The new
+// file keeps the old one's permissions; a link is followed, and the file
+// it names is replaced. So an applet saves a file whole by the ordinary
+// create, write and close, and checks the close; it never deletes the file
+// after a failed save. Files opened for update (dos_open, "r+", "a"), new
+// files made by dos_create_new, devices and host device files are written
+// in place, as DOS
+// writes them. The temporary names start with DOS_SAVE_TEMP_PREFIX and are
+// never shown to DOS programs.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -68,10 +86,16 @@ constexpr std::size_t DTA_NAME = 30;      // 13 bytes, NUL-ended
 
 // ---- Handles (AH=3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 5Bh) ----
 // Create or truncate; attributes: read-only, hidden, system, archive.
+// The file is replaced at the close only (see above); an existing
+// directory or read-only file is refused (5); a host device or fifo is
+// written in place.
 uint16_t dos_create(const char* path, uint8_t attributes, uint16_t& handle);
-// Create only when the file does not exist yet (80 when it does).
+// Create only when the file does not exist yet (80 when it does); the
+// name exists from this call on.
 uint16_t dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
 uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);
+// For a file made by dos_create: 0 only when every byte written is on the
+// disk under the file's name; else the DOS error, the old file untouched.
 uint16_t dos_close(uint16_t handle);
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
@@ -91,6 +115,21 @@ uint16_t dos_get_attributes(const char* path, uint8_t& attributes);
 // Read-only clears or restores the host write permission; other bits are
 // accepted and not kept.
 uint16_t dos_set_attributes(const char* path, uint8_t attributes);
+
+// ---- Damaged files and files in use (the stand-in's own services) ----
+// Sets a damaged file aside instead of deleting it: renames it, in its
+// folder, to its name with the extension "~" and two digits (DIARY.A0a ->
+// DIARY.~00, the first number free), which no applet's file pattern
+// matches. The new DOS path into out (out_size bytes). 0, 5 when every
+// number is taken, or the rename's error; the file is never deleted.
+uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size);
+// An advisory hold on a file against other programs of the stand-in (and
+// other holds in this one): 0 and a hold number, or 5 (access denied) when
+// someone else holds it. The hold is on a hidden file beside it, so that a
+// whole-file save, which replaces the file, keeps it. Holds go with
+// dos_release_hold and at dos_reset_files.
+uint16_t dos_hold_file(const char* path, int& hold);
+void dos_release_hold(int hold);
 
 // ---- Directory search (AH=4Eh, 4Fh) into the current DTA (dos_get_dta) ----
 // Wildcards * and ? with DOS 8.3 semantics. Normal files always match;
@@ -116,6 +155,14 @@ std::string dos_device_destination(const std::string& device);
 void dos_inject_drive_error(uint8_t drive, uint8_t error_code, int count = 1);
 // The same for a character device by name ("LPT1", "COM2", ...); AH bit 7 set.
 void dos_inject_device_error(const std::string& device, uint8_t error_code, int count = 1);
+// ---- Tests: host-level failures of file handles ----
+// The next host write to a file that reaches past byte at_byte of the file
+// writes up to that byte, and the write after it fails with host_errno
+// (ENOSPC, EDQUOT, EFBIG: a short write; EIO: a write fault), once.
+void dos_inject_write_failure(uint32_t at_byte, int host_errno);
+// The next close of a file made by dos_create fails as the host's flush
+// would with host_errno, once.
+void dos_inject_close_failure(int host_errno);
 
 // Closes every handle and stream (the five predefined handles reopen),
 // forgets searches and injected errors, and resets the drives from the

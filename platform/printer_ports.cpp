@@ -6,10 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,10 +17,9 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/host_process.h"
 #include "platform/little_endian.h"
 #include "platform/machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -98,13 +94,10 @@ std::vector<std::string> split_command(const std::string& text) {
 
 void reap_stragglers() {
   for (auto it = stragglers.begin(); it != stragglers.end();) {
-    int status = 0;
-    pid_t r = ::waitpid(*it, &status, WNOHANG);
-    if (r == 0) {
-      ++it;
-    } else {
+    if (host_process_ended(*it, nullptr))
       it = stragglers.erase(it);
-    }
+    else
+      ++it;
   }
 }
 
@@ -138,16 +131,15 @@ std::string first_line(const std::string& text) {
   return line.substr(0, 160);
 }
 
-// The command has ended with this wait status: a failure is noted with the
-// first line of its error output (or its exit status).
-void note_command_status(HostPort& p, int status) {
+// The command has ended so: a failure is noted with the first line of its
+// error output (or its exit status).
+void note_command_status(HostPort& p, const HostExit& how) {
   collect_error_output(p);
-  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (ok) return;
+  if (how.kind == HostExit::Kind::Exited && how.code == 0) return;
   std::string line = first_line(p.error_output);
   if (line.empty()) {
-    line = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                             : "ended by signal " + std::to_string(WTERMSIG(status));
+    line = how.kind == HostExit::Kind::Exited ? "exit status " + std::to_string(how.code)
+                                              : "ended by signal " + std::to_string(how.signal);
   }
   p.error = line;
 }
@@ -155,10 +147,9 @@ void note_command_status(HostPort& p, int status) {
 // Whether the command has ended (its status noted).
 bool command_ended(HostPort& p) {
   if (p.child <= 0) return true;
-  int status = 0;
-  const pid_t r = ::waitpid(p.child, &status, WNOHANG);
-  if (r == 0) return false;
-  if (r == p.child) note_command_status(p, status);
+  HostExit how;
+  if (!host_process_ended(p.child, &how)) return false;
+  note_command_status(p, how);
   p.child = -1;
   return true;
 }
@@ -173,34 +164,20 @@ bool start_command(HostPort& p, const std::vector<std::string>& words) {
     ::close(sv[1]);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-  // The command starts with every signal at its default and none blocked,
-  // whatever this program set up for itself.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int err = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  // The command reads the port's bytes; its output goes nowhere and its
+  // error output is kept for the message. It starts with every signal at
+  // its default and none blocked, whatever this program set up for itself.
+  HostProcessPlan plan;
+  plan.program = words[0];
+  plan.search_path = true;
+  plan.args = words;
+  plan.streams = {HostStream::descriptor(sv[1]), HostStream::null(), HostStream::descriptor(errors[1])};
+  const pid_t pid = start_host_process(plan, &p.error);
   ::close(sv[1]);
   ::close(errors[1]);
-  if (err != 0) {
+  if (pid < 0) {
     ::close(sv[0]);
     ::close(errors[0]);
-    p.error = "cannot start " + words[0] + ": " + std::strerror(err);
     return false;
   }
   ::shutdown(sv[0], SHUT_RD);

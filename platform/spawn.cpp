@@ -1,10 +1,8 @@
-// The swap-spawn kit on the host: posix_spawn with an argument list.
+// The swap-spawn kit on the host: a host process from an argument list.
 #include "platform/spawn.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,9 +12,8 @@
 
 #include "platform/backend.h"
 #include "platform/dos_drives.h"
+#include "platform/host_process.h"
 #include "platform/kernel_directory.h"
-
-extern char** environ;
 
 namespace {
 
@@ -142,43 +139,21 @@ std::string spawn_find_program(std::string_view dos_name) {
 
 int16_t spawn_run(const std::string& program, std::span<const char* const> arguments) {
   if (program.empty()) return 1;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument != nullptr ? argument : ""));
-  argv.push_back(nullptr);
-
-  // The child starts with the default signal actions and nothing blocked.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) sigaddset(&defaults, s);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  HostProcessPlan plan;
+  plan.program = program;
+  plan.args.push_back(program);
+  for (const char* argument : arguments) plan.args.emplace_back(argument != nullptr ? argument : "");
+  // The child starts with these at their default action and nothing blocked.
+  plan.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
   // A DOS child starts in the current directory of its parent.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const DosResolvedPath current = dos_resolve_path(".");
-  if (current.error == 0 && current.exists && !current.host_path.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, current.host_path.c_str());
+  if (current.error == 0 && current.exists && !current.host_path.empty()) plan.directory = current.host_path;
 
-  int rc = 0;
+  HostExit how;
   {
     TerminalHandOver hand_over;
     ParentSignals parent_signals;
-    pid_t pid = 0;
-    rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    if (rc == 0) {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    how = run_host_process(plan);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 ? 0 : 1;
+  return how.kind == HostExit::Kind::NotStarted ? 1 : 0;
 }

@@ -5,10 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +21,11 @@
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_process.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
+#include "platform/rgb_picture.h"
+#include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 
 // ncurses last: it defines macros (timeout, ...) that would clash with
@@ -39,6 +45,7 @@ namespace {
 volatile sig_atomic_t g_end_signal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_capture = 0;  // pvx capture asked for the screen
 volatile sig_atomic_t g_terminal_owned = 0;  // program mode is on: restore on a hard way out
 int g_wake_pipe[2] = {-1, -1};
 bool g_tstp_ignored = false;
@@ -51,7 +58,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGALRM, SIGUSR1};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -82,17 +89,70 @@ void restore_terminal_now() {
   if (g_have_shell_termios) tcsetattr(STDOUT_FILENO, TCSANOW, &g_shell_termios);
 }
 
+// The program is asked to end (a hang-up, SIGTERM, SIGINT): the first
+// request saves at the next key poll, as a suspend would. A hang-up or a
+// logout often arrives twice (to the process group, and again from the
+// shell), so a second one changes nothing; a third, or the save not done
+// within END_TIMEOUT_SECONDS, ends the program at once.
+constexpr unsigned END_TIMEOUT_SECONDS = 10;
+constexpr int END_REQUESTS_TO_END_AT_ONCE = 3;
+volatile sig_atomic_t g_end_requests = 0;
+int g_notice_fd = -1;  // the parent's notice pipe (host_process.h), or -1
+
+void end_at_once() {
+  restore_terminal_now();
+  _exit(128 + (g_end_signal != 0 ? g_end_signal : SIGHUP));
+}
+
 void on_end_signal(int sig) {
-  if (g_end_signal != 0) {  // asked twice: the program did not get to its key poll
-    restore_terminal_now();
-    _exit(128 + sig);
+  if (g_notice_fd >= 0) {
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = write(g_notice_fd, &byte, 1);
   }
-  g_end_signal = sig;
+  g_end_requests = g_end_requests + 1;
+  if (g_end_signal == 0) {
+    g_end_signal = sig;
+    alarm(END_TIMEOUT_SECONDS);
+  }
+  if (g_end_requests >= END_REQUESTS_TO_END_AT_ONCE) end_at_once();
   wake_poll();
+}
+
+void on_end_timeout(int) { end_at_once(); }
+
+// True when the terminal on standard input has gone: poll reports a
+// hang-up, or its settings can no longer be read.
+bool terminal_hung_up() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLNVAL))) return true;
+  struct termios t;
+  return tcgetattr(STDIN_FILENO, &t) != 0 && (errno == EIO || errno == ENOTTY || errno == EBADF);
+}
+
+// The notice pipe pvx hands its applets; taken once and kept from the
+// programs this one starts.
+void take_notice_fd() {
+  const char* text = std::getenv(HOST_END_NOTICE_ENV);
+  if (text == nullptr || g_notice_fd >= 0) return;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  struct stat st;
+  if (end != text && *end == 0 && fd > 2 && fd < 1024 && fstat(static_cast<int>(fd), &st) == 0 &&
+      S_ISFIFO(st.st_mode)) {
+    g_notice_fd = static_cast<int>(fd);
+    fcntl(g_notice_fd, F_SETFD, FD_CLOEXEC);
+    fcntl(g_notice_fd, F_SETFL, O_NONBLOCK);
+  }
+  unsetenv(HOST_END_NOTICE_ENV);
 }
 
 void on_resize(int) {
   g_resized = 1;
+  wake_poll();
+}
+
+void on_capture(int) {
+  g_capture = 1;
   wake_poll();
 }
 
@@ -166,6 +226,8 @@ void install_terminal_signals() {
   if (g_signals_installed) return;
   g_signals_installed = true;
   g_end_signal = 0;
+  g_end_requests = 0;
+  take_notice_fd();
   g_resized = 0;
   g_resumed = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -176,8 +238,13 @@ void install_terminal_signals() {
     install_handler(sig, on_end_signal, 0);
   }
   for (int sig : OTHER_SIGNALS) sigaction(sig, nullptr, &g_old_actions[sig]);
+  install_handler(SIGALRM, on_end_timeout, 0);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  // A write past the file size limit fails (and the save with it) instead
+  // of ending the program.
+  install_handler(SIGXFSZ, SIG_IGN, 0);
+  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -200,6 +267,7 @@ void install_terminal_signals() {
 void remove_terminal_signals() {
   if (!g_signals_installed) return;
   g_signals_installed = false;
+  alarm(0);
   for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : FATAL_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
@@ -425,7 +493,9 @@ void TerminalBackend::flush_screen() {
   if (g_resized) {
     g_resized = 0;
     curses_->take_terminal_size();
+    if (picture_ != nullptr) draw_picture();
   }
+  if (picture_ != nullptr) return;  // the picture stands until a text mode is set
   const uint16_t segment = video_active_segment();
   const uint8_t* video = segment_base(segment);
   if (video == nullptr) return;
@@ -454,6 +524,10 @@ void TerminalBackend::handle_signals() {
     }
   }
   if (g_resized) flush_screen();
+  if (g_capture) {
+    g_capture = 0;
+    capture_screen_now();
+  }
   if (g_end_signal != 0 && !ending_) end_program();
 }
 
@@ -469,11 +543,20 @@ void TerminalBackend::end_program() {
   dos_terminate(static_cast<uint8_t>(end_code_));
 }
 
+// The kernel captures the applet's screen; a failed capture rings the bell.
+void TerminalBackend::capture_screen_now() {
+  flush_screen();
+  const CaptureOutcome outcome = capture_applet_screen();
+  if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
+}
+
 void TerminalBackend::deliver_backlog() {
   std::size_t used = 0;
   for (; used < backlog_.size(); ++used) {
     const TerminalEvent& e = backlog_[used];
-    if (e.kind == TerminalEvent::Kind::Key) {
+    if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
+      capture_screen_now();  // the kernel's key: never reaches the applet
+    } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
     } else if (e.kind == TerminalEvent::Kind::MousePress) {
@@ -485,12 +568,24 @@ void TerminalBackend::deliver_backlog() {
   backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
-// Reads what standard input has; false at its end.
+// Reads what standard input has; false at its end: the end of a file or
+// pipe, or a terminal that hung up. A terminal read that gives nothing or
+// fails while the terminal is still there (a read that lost a race, a
+// moment in the background) is not an end: the read is tried again.
 bool TerminalBackend::read_input() {
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (n == 0) return false;
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) {
+    const int error = n < 0 ? errno : 0;
+    if (!isatty(STDIN_FILENO)) return error == EINTR;
+    if (terminal_hung_up()) return false;
+    // Nothing to read after all: do not spin on a terminal that keeps
+    // saying it has input.
+    struct timespec pause {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    return true;
+  }
   std::vector<TerminalEvent> events;
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
   if (decoder_.pending()) pending_since_ms_ = monotonic_ms();
@@ -553,6 +648,63 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
   curses_->send(curses_->bell);
 }
 
+// The picture scaled to fit the terminal, keeping its proportions: each
+// cell is two pixels of 24-bit colour (upper half block), each the average
+// of the picture's pixels it covers.
+void TerminalBackend::draw_picture() {
+  if (!curses_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
+  const RgbPicture& p = *picture_;
+  std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  if (p.width > 0 && p.height > 0 && COLS > 0 && LINES > 0) {
+    const double scale = std::min(static_cast<double>(COLS) / p.width, 2.0 * LINES / p.height);
+    const int out_w = std::max(1, static_cast<int>(p.width * scale));
+    const int out_h = std::max(1, static_cast<int>(p.height * scale));  // half rows
+    const int left = (COLS - out_w) / 2;
+    const int top = (2 * LINES - out_h) / 4;
+    auto sample = [&](int ox, int oy) {
+      const int x0 = static_cast<int>(ox / scale), x1 = std::max(x0 + 1, std::min(p.width, static_cast<int>((ox + 1) / scale)));
+      const int y0 = static_cast<int>(oy / scale), y1 = std::max(y0 + 1, std::min(p.height, static_cast<int>((oy + 1) / scale)));
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int y = y0; y < y1 && y < p.height; ++y)
+        for (int x = x0; x < x1 && x < p.width; ++x) {
+          const uint32_t c = p.at(x, y);
+          r += c >> 16 & 0xFF, g += c >> 8 & 0xFF, b += c & 0xFF, ++n;
+        }
+      if (n == 0) return std::array<uint32_t, 3>{0, 0, 0};
+      return std::array<uint32_t, 3>{r / n, g / n, b / n};
+    };
+    char cell[64];
+    for (int row = 0; row * 2 < out_h; ++row) {
+      std::snprintf(cell, sizeof cell, "\x1b[%d;%dH", top + row + 1, left + 1);
+      out += cell;
+      for (int column = 0; column < out_w; ++column) {
+        const auto up = sample(column, 2 * row);
+        const auto down = 2 * row + 1 < out_h ? sample(column, 2 * row + 1) : std::array<uint32_t, 3>{0, 0, 0};
+        std::snprintf(cell, sizeof cell, "\x1b[38;2;%u;%u;%um\x1b[48;2;%u;%u;%um\xe2\x96\x80", up[0], up[1], up[2],
+                      down[0], down[1], down[2]);
+        out += cell;
+      }
+      out += "\x1b[0m";
+    }
+  }
+  curses_->send(out);
+}
+
+void TerminalBackend::show_picture(const RgbPicture* picture) {
+  if (picture == nullptr) {
+    if (picture_ == nullptr) return;
+    picture_ = nullptr;
+    if (curses_) {
+      clearok(curscr, TRUE);
+      curses_->renderer.invalidate();
+    }
+    flush_screen();
+    return;
+  }
+  picture_ = picture;
+  draw_picture();
+}
+
 bool TerminalBackend::interactive() const { return curses_ != nullptr && job_control_; }
 
 void TerminalBackend::suspend() {
@@ -580,6 +732,7 @@ void TerminalBackend::reclaim_terminal() {
   released_ = false;
   g_resumed = 0;
   enter_program_mode();
+  if (picture_ != nullptr) draw_picture();
   flush_screen();
 }
 

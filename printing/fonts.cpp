@@ -439,7 +439,7 @@ void compute_scalable_size(ScaledPoint s) {
 // ---- Stored records ----
 
 namespace {
-ScaledPoint sp_at(const uint8_t* p) { return static_cast<ScaledPoint>(read_le32(p)); }
+ScaledPoint sp_at(const uint8_t* p) { return stored_length(p); }
 }  // namespace
 
 void unpack_font_entry(const uint8_t* b, FontEntry& e) {

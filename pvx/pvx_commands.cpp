@@ -1,14 +1,18 @@
 #include "pvx/pvx_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
+#include <thread>
 #include <string_view>
 #include <system_error>
 
 #include "platform/kernel_directory.h"
+#include "platform/screen_capture.h"
 #include "pvx/applet_runner.h"
 #include "pvx/kernel_config_writer.h"
 #include "printing/printer_db_writer.h"
@@ -34,6 +38,15 @@ constexpr const char* USAGE =
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
+    "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
+    "  grabber          run the grabber (Pivora Grab Menu): the captured screens\n"
+    "  capture          capture the screen of the applet running under pvx now\n"
+    "                   (as its capture key F12 does) into a PCX picture\n"
+    "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
+    "                   shows\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -57,13 +70,16 @@ constexpr const char* USAGE =
     "                       add a program to the kernel's program list (50 fit;\n"
     "                       the applets show 20 characters of the name)\n"
     "\n"
-    "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
+    "Keys: while an applet runs under pvx, F12 captures its screen (on the\n"
+  "Linux console, where F12 is Shift-F2, use pvx capture).\n"
+  "\n"
+  "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
     "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
-    "command line or value; the scheduler's own code otherwise.\n";
+    "command line or value; the applet's own code otherwise.\n";
 
 constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
@@ -174,6 +190,41 @@ int run_named_applet(const std::string& name, const CommandLine& cl) {
   return code;
 }
 
+// Asks the applet running under pvx (its process id in APPLET.PID) to
+// capture its screen, and reports what it did.
+int capture_running_applet(const CommandLine& cl) {
+  const std::string dir = choose_kernel_directory(cl.dir);
+  std::string text;
+  if (dir.empty() || !read_whole_file(fs::path(dir) / APPLET_PID_NAME, text)) {
+    std::fprintf(stderr, "pvx: no applet is running under pvx\n");
+    return 1;
+  }
+  char* end = nullptr;
+  const long pid = std::strtol(text.c_str(), &end, 10);
+  if (pid <= 1 || end == text.c_str() || kill(static_cast<pid_t>(pid), 0) != 0) {
+    std::fprintf(stderr, "pvx: no applet is running under pvx\n");
+    return 1;
+  }
+  const fs::path outcome = fs::path(dir) / CAPTURE_OUTCOME_NAME;
+  std::error_code ec;
+  fs::remove(outcome, ec);
+  if (kill(static_cast<pid_t>(pid), SIGUSR1) != 0) {
+    std::fprintf(stderr, "pvx: cannot reach the applet\n");
+    return 1;
+  }
+  // The applet captures at its next key poll; a busy one may take a while.
+  for (int wait = 0; wait < 100; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (read_whole_file(outcome, text) && !text.empty() && text.back() == '\n') {
+      const bool ok = text.starts_with("captured ");
+      std::fprintf(ok ? stdout : stderr, "pvx: %s", text.c_str());
+      return ok ? 0 : 1;
+    }
+  }
+  std::fprintf(stderr, "pvx: the applet did not answer\n");
+  return 1;
+}
+
 }  // namespace
 
 std::string choose_kernel_directory(const std::string& dir_option) {
@@ -265,6 +316,15 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
+    // A PVX.CFG that was there already must be readable: a damaged one is
+    // reported and left as it is.
+    KernelConfigOptions existing;
+    if (cl.command == "init" &&
+        !read_kernel_config_options((fs::path(dir) / KERNEL_CONFIG_NAME).string(), existing, &error)) {
+      std::fprintf(stderr, "pvx: %s; it is left as it is (move it away and run pvx init for a new one)\n",
+                   error.c_str());
+      return 1;
+    }
     if (has_setting_changes(cl.settings)) {
       int code = change_kernel_settings(dir, cl.settings);
       if (code != 0) return code;
@@ -273,6 +333,10 @@ int pvx_main(int argc, char** argv) {
     return 0;
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
+  if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
+  if (cl.command == "grabber") return run_named_applet("grabber", cl);
+  if (cl.command == "capture") return capture_running_applet(cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else

@@ -5,6 +5,7 @@
 //                                  then change the settings given
 //   pvx set [--dir D] SETTINGS     change settings, keeping all others
 //   pvx scheduler [--dir D] [ARG]  run the scheduler (preparing the directory first)
+//   pvx editor [--dir D] [-clipboard]  run the editor
 //   pvx --help
 #pragma once
 #include <string>

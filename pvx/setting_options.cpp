@@ -179,7 +179,7 @@ SettingOption parse_setting_option(const std::vector<std::string>& args, std::si
 bool apply_setting_changes(const SettingChanges& c, KernelConfigOptions& options, std::string* error) {
   if (options.programs.size() + c.programs.size() > MAX_PROGRAMS) {
     set_error(error, "the program list holds " + std::to_string(options.programs.size()) + " programs; " +
-                         std::to_string(MAX_PROGRAMS) + " fit");
+                         std::to_string(MAX_PROGRAMS) + " programs at most");
     return false;
   }
   if (c.date_format) options.date_format = *c.date_format;

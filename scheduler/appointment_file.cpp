@@ -91,7 +91,8 @@ uint8_t dialog_normal_attr() {
 std::array<uint8_t, APPOINTMENT_FILE_SIZE> file_image;
 
 // Writes every piece of the image; false when the file cannot be created
-// or any piece (or the close) comes short.
+// or any piece (or the close) comes short. The DOS layer replaces the old
+// file only when the close succeeds, so a failure leaves it as it was.
 bool write_appointment_file(const char* path, std::span<const uint8_t> image) {
   uint16_t handle = 0;
   if (dos_create(path, 0, handle) != DOS_OK) return false;
@@ -99,7 +100,10 @@ bool write_appointment_file(const char* path, std::span<const uint8_t> image) {
   for (const Piece& piece : FILE_PIECES) {
     uint16_t done = 0;
     const auto size = static_cast<uint16_t>(piece.size);
-    if (dos_write(handle, image.data() + piece.offset, size, done) != DOS_OK || done != size) written = false;
+    if (dos_write(handle, image.data() + piece.offset, size, done) != DOS_OK || done != size) {
+      written = false;
+      break;
+    }
   }
   return dos_close(handle) == DOS_OK && written;
 }
@@ -294,16 +298,65 @@ void make_appointment_file_path(const char* base_name, char* out) {
 // ---- The file routines ----
 
 void save_appointment_file() {
-  if (sched.dirty == 0) return;
+  // The user was told when the file opened that its changes cannot be saved.
+  if (sched.dirty == 0 || sched.file_read_only) return;
   const int16_t box = open_status_box(-1, -1, dialog_normal_attr(), "%s", SAVING_APPOINTMENTS_TEXT);
   build_appointment_file_image(file_image);
   const bool saved = write_appointment_file(sched.file_path, file_image);
   close_status_box(box);
-  sched.dirty = 0;
-  if (saved) return;
-  dos_delete(sched.file_path);
+  if (saved) {
+    sched.dirty = 0;
+    return;
+  }
+  // The old file is untouched and the tables stay unsaved.
   show_error_box("%s", SAVE_FAILED_MESSAGE);
 }
+
+bool is_own_appointment_file_path(const char* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  const char* name = file_name_part(path);
+  const char* dot = std::strchr(name, '.');
+  const std::size_t stem = dot != nullptr ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+  if (stem < 1 || stem > NEW_NAME_LENGTH) return false;
+  for (std::size_t i = 0; i < stem; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  }
+  // The whole path must be what the home directory, this base name and
+  // this user's extension make.
+  char base[NEW_NAME_LENGTH + 1];
+  std::snprintf(base, sizeof base, "%.*s", static_cast<int>(stem), name);
+  char own[APPOINTMENT_PATH_BUFFER];
+  make_appointment_file_path(base, own);
+  return std::strlen(path) == std::strlen(own) && same_ignoring_case(path, own, sizeof own);
+}
+
+namespace {
+
+enum class FileCheck { Missing, Readable, ReadOnly, Unopenable, InUse };
+
+// What the file at path is to a scheduler that would open it; takes the
+// hold on it into *hold when it can be opened.
+FileCheck check_appointment_file(const char* path, int* hold) {
+  *hold = 0;
+  uint8_t attributes = 0;
+  const uint16_t found = dos_get_attributes(path, attributes);
+  FileCheck check = FileCheck::Missing;
+  if (found == DOS_OK) {
+    if (attributes & (DOS_ATTR_DIRECTORY | DOS_ATTR_VOLUME)) return FileCheck::Unopenable;
+    check = (attributes & DOS_ATTR_READ_ONLY) ? FileCheck::ReadOnly : FileCheck::Readable;
+  } else if (found != DOS_ERR_FILE_NOT_FOUND) {
+    return FileCheck::Unopenable;
+  }
+  const uint16_t held = dos_hold_file(path, *hold);
+  if (held == DOS_ERR_ACCESS_DENIED) return FileCheck::InUse;
+  // A folder where a hold cannot be taken (read-only) still opens.
+  if (held != DOS_OK) *hold = 0;
+  return check;
+}
+
+}  // namespace
 
 int16_t open_appointment_file(const char* path) {
   if (path != nullptr && path[0] == 0) path = nullptr;
@@ -311,20 +364,51 @@ int16_t open_appointment_file(const char* path) {
   {
     ClockOff clock;
     save_appointment_file();
-    if (path == nullptr) {
-      {
-        SavedWindowAndZones saved;
-        const char* selected = run_selector(FS_NO_PATTERN | FS_NO_DIRS | FS_NEW_FILE, LOAD_SELECTOR_TITLE);
-        if (selected == nullptr) return 0;
-        copy_text(chosen, sizeof chosen, selected);
+    // Changes that could not be saved are not given up for another file.
+    if (sched.dirty != 0 && !sched.file_read_only) return 0;
+    int hold = 0;
+    FileCheck check = FileCheck::Missing;
+    for (;;) {
+      if (path == nullptr) {
+        {
+          SavedWindowAndZones saved;
+          const char* selected = run_selector(FS_NO_PATTERN | FS_NO_DIRS | FS_NEW_FILE, LOAD_SELECTOR_TITLE);
+          if (selected == nullptr) return 0;
+          copy_text(chosen, sizeof chosen, selected);
+        }
+        if (same_ignoring_case(file_name_part(chosen), NEW_FILE_ENTRY, NEW_FILE_PREFIX_LENGTH) &&
+            !run_new_file_dialog(chosen))
+          return 0;
+      } else {
+        copy_text(chosen, sizeof chosen, path);
+        path = nullptr;  // a file refused below is chosen again with the selector
       }
-      if (same_ignoring_case(file_name_part(chosen), NEW_FILE_ENTRY, NEW_FILE_PREFIX_LENGTH) &&
-          !run_new_file_dialog(chosen))
-        return 0;
-    } else {
-      copy_text(chosen, sizeof chosen, path);
+      // The file open now is held already: choosing it again is no clash.
+      if (sched.file_hold != 0 && same_ignoring_case(chosen, sched.file_path, sizeof chosen)) {
+        hold = sched.file_hold;
+        sched.file_hold = 0;
+        uint8_t attributes = 0;
+        check = dos_get_attributes(chosen, attributes) != DOS_OK ? FileCheck::Missing
+                : (attributes & DOS_ATTR_READ_ONLY)             ? FileCheck::ReadOnly
+                                                                : FileCheck::Readable;
+        break;
+      }
+      check = check_appointment_file(chosen, &hold);
+      if (check == FileCheck::Unopenable) {
+        show_error_box(UNOPENABLE_FILE_MESSAGE, file_name_part(chosen));
+        continue;
+      }
+      if (check == FileCheck::InUse) {
+        show_error_box(FILE_IN_USE_MESSAGE, file_name_part(chosen));
+        continue;
+      }
+      break;
     }
 
+    if (sched.file_hold != 0) dos_release_hold(sched.file_hold);
+    sched.file_hold = hold;
+    sched.file_read_only = check == FileCheck::ReadOnly;
+    sched.dirty = 0;
     copy_text(sched.file_path, sizeof sched.file_path, chosen);
     copy_text(sched_config.last_file, sizeof sched_config.last_file, sched.file_path);
 
@@ -336,10 +420,13 @@ int16_t open_appointment_file(const char* path) {
       loaded = read == ReadResult::Complete && load_appointment_file_image(image) == 1;
       if (!loaded) {
         show_error_box(CORRUPT_FILE_MESSAGE, file_name_part(sched.file_path));
-        dos_delete(sched.file_path);
+        // Set aside with its bytes, never deleted; a read-only file is
+        // left where it is (its changes are never written over it).
+        if (!sched.file_read_only) dos_set_aside(sched.file_path, nullptr, 0);
       }
     }
     if (!loaded) clear_appointment_tables();
+    if (sched.file_read_only) show_error_box(READ_ONLY_FILE_MESSAGE, file_name_part(sched.file_path));
 
     get_today(&sched.current_month, &sched.current_day, &sched.current_year);
     sched.view = VIEW_CALENDAR;

@@ -60,14 +60,25 @@ void make_appointment_file_path(const char* base_name, char* out);
 void make_appointment_file_extension(char* out);
 
 // ---- The file routines ----
-// Writes the tables when sched.dirty is set; on failure the file is deleted
-// and the error box tells so. dirty is 0 afterwards in both cases.
+// Writes the tables when sched.dirty is set, replacing the file whole;
+// dirty is 0 afterwards. On failure the old file stays as it was, the
+// error box tells so and dirty stays set.
 void save_appointment_file();
 // Saves the open file, then opens the file at path (null or empty: chosen
 // with the file selector, or a new one named in the new-file dialog). A
-// missing file gives empty tables; a corrupt one is reported and deleted.
-// 1 when a file is now open, 0 when nothing was chosen.
+// missing file gives empty tables; a corrupt one is reported and set aside
+// (dos_set_aside), never deleted. A folder or a file that cannot be read
+// is refused with a message, and so is a file another scheduler holds
+// open; the selector then comes (again). A read-only file opens, and the
+// user is told that its changes cannot be saved. The file opened is held
+// against other schedulers until another one is opened. 1 when a file is
+// now open, 0 when nothing was chosen or the open file's changes could not
+// be saved (it then stays open).
 int16_t open_appointment_file(const char* path);
+// True when path names an appointment file of this user in the home
+// directory (the home directory, 1 to 8 name characters, ".A" and the
+// user number): what the settings' last file must be to be opened.
+bool is_own_appointment_file_path(const char* path);
 // The File menu's Delete command: chooses files of this user to delete.
 void delete_appointment_file();
 // Deletes one appointment file and every note file it names.
@@ -79,6 +90,9 @@ void sort_appointments();
 constexpr const char* SAVING_APPOINTMENTS_TEXT = "Saving scheduler information...";
 constexpr const char* SAVE_FAILED_MESSAGE = "Unable to save appointments (disk full?" "?)!";
 constexpr const char* CORRUPT_FILE_MESSAGE = "Appointment file '%s' is corrupt!";
+constexpr const char* UNOPENABLE_FILE_MESSAGE = "Unable to open appointment file '%s'!";
+constexpr const char* FILE_IN_USE_MESSAGE = "Appointment file '%s' is in use by another scheduler!";
+constexpr const char* READ_ONLY_FILE_MESSAGE = "Appointment file '%s' is read-only! Changes cannot be saved.";
 constexpr const char* LOAD_SELECTOR_TITLE = " Select Appointment File to Load ";
 constexpr const char* DELETE_SELECTOR_TITLE = " Select Appointment File to Delete ";
 constexpr const char* NEW_FILE_TITLE = " New Appointment File! ";

@@ -22,6 +22,34 @@ bool note_file_exists(int16_t note_number) {
   return dos_get_attributes(path, attributes) == DOS_OK;
 }
 
+// The hold on this user's note numbers (on the name "NOTE.N" and the
+// user number, which no note file has), for as long as it lives.
+class NumberHold {
+ public:
+  NumberHold() {
+    const unsigned user = kernel_link.block != nullptr ? kb_user_number(kernel_link.block) : 0;
+    char name[16];
+    std::snprintf(name, sizeof name, "NOTE.N%02x", user & 0xFFu);
+    char path[NOTE_PATH_SIZE];
+    make_home_path(path, name);
+    const uint16_t e = dos_hold_file(path, hold_);
+    // Only another holder stops a new number; a folder without room for
+    // the hold's file is no reason to lose a note.
+    held_ = e != DOS_ERR_ACCESS_DENIED;
+    if (e != DOS_OK) hold_ = 0;
+  }
+  ~NumberHold() {
+    if (hold_ != 0) dos_release_hold(hold_);
+  }
+  NumberHold(const NumberHold&) = delete;
+  NumberHold& operator=(const NumberHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int hold_ = 0;
+  bool held_ = false;
+};
+
 }  // namespace
 
 void make_note_path(int16_t note_number, char* path) {
@@ -73,7 +101,11 @@ int16_t save_note_text(int16_t* note_number, const char* text, std::size_t lengt
     return 1;
   }
   const bool new_number = *note_number == NO_NOTE;
+  // A new number is taken, and its file written, under a hold on the
+  // user's note numbers, so that two schedulers never take the same one.
+  NumberHold numbers;
   if (new_number) {
+    if (!numbers.held()) return 0;
     const int16_t free_number = find_free_note_number();
     if (free_number < 0) return 0;
     *note_number = free_number;
@@ -92,9 +124,9 @@ int16_t save_note_text(int16_t* note_number, const char* text, std::size_t lengt
     written = dos_write(handle, text + at, want, done) == DOS_OK && done == want;
     at += done;
   }
+  // The close puts the new text in place, or leaves the old file as it was.
   written = dos_close(handle) == DOS_OK && written;
   if (written) return 1;
-  dos_delete(path);
   if (new_number) *note_number = NO_NOTE;
   return 0;
 }

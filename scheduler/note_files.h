@@ -23,8 +23,10 @@ int16_t find_free_note_number();
 std::size_t load_note_text(int16_t note_number, char* buffer, std::size_t capacity);
 // After a note was edited: a text of more than 2 characters is written to
 // the record's note file (a record without one gets a free number first);
-// a shorter text deletes the record's note file and sets NO_NOTE. Returns 1,
-// or 0 when the text could not be kept: no number was free, or the file
-// could not be written (it is then deleted, and a number taken for it is
-// given back: the record has NO_NOTE again).
+// a shorter text deletes the record's note file and sets NO_NOTE. A new
+// number is taken and written under a hold on this user's note numbers
+// (dos_hold_file). Returns 1, or 0 when the text could not be kept: no
+// number was free or another scheduler held the numbers, or the file
+// could not be written (an old note file stays as it was; a number taken
+// for it is given back: the record has NO_NOTE again).
 int16_t save_note_text(int16_t* note_number, const char* text, std::size_t length);

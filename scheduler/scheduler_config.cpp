@@ -147,7 +147,8 @@ void load_scheduler_config() {
       return;
     }
     show_error_box("%s", CONFIG_CORRUPTED_MESSAGE);
-    dos_delete(path);
+    // Set aside with its bytes, never deleted.
+    dos_set_aside(path, nullptr, 0);
   }
   take_default_scheduler_config();
 }
@@ -165,17 +166,16 @@ void save_scheduler_config() {
     uint16_t header_done = 0, record_done = 0;
     bool header_ok = dos_write(handle, image.data(), SCHEDULER_HEADER_SIZE, header_done) == DOS_OK &&
                      header_done == SCHEDULER_HEADER_SIZE;
-    bool record_ok = dos_write(handle, image.data() + SCHEDULER_HEADER_SIZE, SCHEDULER_CONFIG_SIZE, record_done) ==
+    bool record_ok = header_ok &&
+                     dos_write(handle, image.data() + SCHEDULER_HEADER_SIZE, SCHEDULER_CONFIG_SIZE, record_done) ==
                          DOS_OK &&
                      record_done == SCHEDULER_CONFIG_SIZE;
-    dos_close(handle);
-    written = header_ok && record_ok;
+    // The close puts the new file in place, or leaves the old one.
+    const bool closed = dos_close(handle) == DOS_OK;
+    written = header_ok && record_ok && closed;
   }
   close_status_box(box);
-  if (!written) {
-    dos_delete(path);
-    show_error_box("%s", CONFIG_SAVE_FAILED_MESSAGE);
-  }
+  if (!written) show_error_box("%s", CONFIG_SAVE_FAILED_MESSAGE);
 }
 
 // --- The settings dialog -------------------------------------------------------------

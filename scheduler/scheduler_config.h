@@ -110,11 +110,12 @@ void make_settings_path(char* path);
 
 // Start-up: the settings file read into sched_config. A missing file gives
 // the defaults silently; a damaged one (also a short one) is reported,
-// deleted and replaced by the defaults. Points the runtime's field editors
+// set aside (dos_set_aside: APPOINT.~00, ...) and replaced by the defaults. Points the runtime's field editors
 // at the time format of the settings.
 void load_scheduler_config();
 // Writes sched_config to the settings file under a status box; on failure
-// the file is deleted and the error box says so (the record stays as it is).
+// the old file stays as it was and the error box says so (the record stays
+// as it is).
 void save_scheduler_config();
 
 // The last appointment file of the settings (empty: ask with the file

@@ -110,7 +110,11 @@ void scheduler_main(int, char**) {
   get_today(&sched.current_month, &sched.current_day, &sched.current_year);
   build_main_screen();
   draw_main_menu_bar();
-  if (!open_appointment_file(last_appointment_file_path())) exit_program(nullptr, EXIT_OK);
+  // A last file anywhere but this user's own files in the home directory
+  // is not opened: the selector comes, as on a first start.
+  const char* last = last_appointment_file_path();
+  if (!is_own_appointment_file_path(last)) last = nullptr;
+  if (!open_appointment_file(last)) exit_program(nullptr, EXIT_OK);
 
   sched.view = VIEW_CALENDAR;
   while (sched.view != VIEW_QUIT) {

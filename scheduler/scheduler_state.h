@@ -41,6 +41,10 @@ struct SchedulerState {
   SchedulerView view = VIEW_CALENDAR;
   int16_t current_month = 0, current_day = 0, current_year = 0;
   char file_path[SCHEDULER_PATH_SIZE] = {};
+  // The open file: its hold against other schedulers (0: none), and
+  // whether it is read-only (its changes are then never written).
+  int file_hold = 0;
+  bool file_read_only = false;
   char printer_db_path[SCHEDULER_PATH_SIZE] = {};
   int16_t print_width = 80;
   int16_t break_flag = 0;  // set by the Ctrl-Break trap
@@ -55,3 +59,9 @@ struct SchedulerState {
 extern SchedulerState sched;
 // Back to the values at load; frees nothing (tests start from a fresh machine).
 void reset_scheduler_state();
+
+// The whole scheduler layer as at load: this block, the settings, the main
+// screen's panes and the views' pages. One call per layer, beside
+// reset_toolkit and reset_runtime. A scheduler module whose state outlives
+// a program run adds its reset here, not to the tests' fixtures.
+void reset_scheduler();

@@ -58,11 +58,20 @@ TEST(PvxInit, KeepsWhatIsThere) {
   fs::path dir(tmp.path());
   tmp.write("KERNEL.INI", "user = 9\n");
   tmp.write("CLIPBRD.TXT", "clip");
-  tmp.write("PVX.CFG", "mine");
+  const std::string config = read_text(dir / "PVX.CFG");
   ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
   EXPECT_EQ(read_text(dir / "KERNEL.INI"), "user = 9\n");
   EXPECT_EQ(read_text(dir / "CLIPBRD.TXT"), "clip");
-  EXPECT_EQ(read_text(dir / "PVX.CFG"), "mine");
+  EXPECT_EQ(read_text(dir / "PVX.CFG"), config);
+
+  // A damaged configuration file is reported (exit code 1) and left alone,
+  // with or without settings to change.
+  for (const std::string& damaged : {std::string("mine"), config.substr(0, 100), std::string()}) {
+    tmp.write("PVX.CFG", damaged);
+    EXPECT_EQ(pvx({"init", "--dir", tmp.path()}), 1);
+    EXPECT_EQ(pvx({"init", "--dir", tmp.path(), "--rows", "43"}), 1);
+    EXPECT_EQ(read_text(dir / "PVX.CFG"), damaged);
+  }
 }
 
 TEST(PvxInit, DirectoryChoiceAndBadCommandLines) {

@@ -22,6 +22,7 @@
 #include "runtime/kernel_services.h"
 #include "runtime/kernel_test_support.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,7 @@ struct AppletView {
 };
 
 AppletView read_as_applet(const std::string& dir) {
-  reset_machine();
-  reset_toolkit_state();
-  reset_kernel_config_globals();
+  fresh_program();
   dos_map_drive(3, dir);
   std::vector<uint8_t> block(0x1500, 0);
   std::strcpy(reinterpret_cast<char*>(block.data() + KB_CONFIG_PATH), "D:\\PVX.CFG");
@@ -221,7 +220,9 @@ TEST_F(PvxSet, AFullProgramListTakesNoMore) {
   ASSERT_EQ(options().programs.size(), 50u);
   EXPECT_EQ(options().programs[49].id, 50);
   const std::string full = read_bytes(config());
+  testing::internal::CaptureStderr();
   EXPECT_EQ(set({"--program", "More=more.exe", "--rows", "50"}), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("50 programs at most"), std::string::npos);
   EXPECT_EQ(read_bytes(config()), full);
 }
 
@@ -236,8 +237,8 @@ TEST_F(PvxSet, DamagedOrMissingFilesAreReportedAndLeftAlone) {
   tmp_.write("PVX.CFG", damaged.substr(0, 100));
   EXPECT_EQ(set({"--sound", "off"}), 1);
   EXPECT_EQ(read_bytes(config()), damaged.substr(0, 100));
-  // pvx init without settings keeps it, as it keeps every file that is there.
-  EXPECT_EQ(pvx({"init", "--dir", dir()}), 0);
+  // pvx init without settings reports it too, and keeps it.
+  EXPECT_EQ(pvx({"init", "--dir", dir()}), 1);
   EXPECT_EQ(read_bytes(config()), damaged.substr(0, 100));
 
   // The user number needs KERNEL.INI; with a bad PVX.CFG nothing is written.

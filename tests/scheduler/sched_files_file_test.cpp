@@ -3,7 +3,9 @@
 // new-file dialog, and the delete command with the note files it removes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,30 +60,75 @@ TEST_F(SchedFilesDisk, SaveWritesTheWholeFileOnlyWhenDirty) {
   EXPECT_FALSE(headless::screen_contains("Saving scheduler information...")) << "the status box is gone again";
 }
 
-TEST_F(SchedFilesDisk, FailedSaveDeletesTheFileAndSaysSo) {
+TEST_F(SchedFilesDisk, FailedSaveKeepsTheOldFileAndTheChanges) {
   // The folder does not exist: the file cannot be created.
   std::strcpy(sched.file_path, "D:\\NOWHERE\\WORK.A0a");
   sched.dirty = 1;
   run_until_script_ends([] { save_appointment_file(); });
   EXPECT_TRUE(headless::screen_contains("Unable to save appointments (disk full?" "?)!"));
-  EXPECT_EQ(sched.dirty, 0) << "dirty is cleared even though the save failed";
+  EXPECT_EQ(sched.dirty, 1) << "the changes still count as unsaved";
 
-  // A write that fails part way leaves no half file behind, even when the
-  // writes after it succeed: the drive's first two operations meet a write
-  // fault; the create is let through (Ignore), the header's write fails.
+  // The host's write fails at a byte of the file (a full disk, a quota, a
+  // size limit, an I/O error), or the close fails: the old file stays byte
+  // for byte, the message shows, the changes stay unsaved, and the next
+  // save writes all of it.
+  struct Case {
+    const char* what;
+    long at;  // byte of the failed write; -1: the close fails
+    int host_errno;
+  };
+  const Case cases[] = {
+      {"first byte", 0, ENOSPC},          {"in the header", 12, EDQUOT},
+      {"in the appointments", 20000, EFBIG}, {"last byte", 35717, ENOSPC},
+      {"I/O error", 20000, EIO},          {"failed close", -1, EIO},
+  };
+  for (const Case& c : cases) {
+    begin(Script{});
+    add_appointment("Old", 1000, NO_NOTE);
+    const std::vector<uint8_t> old_file = current_image();
+    put("HOME/WORK.A0a", old_file);
+    std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+    add_appointment("New", 2000, NO_NOTE);
+    sched.dirty = 1;
+    if (c.at >= 0) {
+      dos_inject_write_failure(static_cast<uint32_t>(c.at), c.host_errno);
+    } else {
+      dos_inject_close_failure(c.host_errno);
+    }
+    // An I/O error asks the critical-error handler first; Fail is the answer.
+    set_vector(INT_CRITICAL_ERROR, [](Registers& regs) { regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | 3); });
+    run_until_script_ends([] { save_appointment_file(); });
+    EXPECT_TRUE(headless::screen_contains("Unable to save appointments (disk full?" "?)!")) << c.what;
+    EXPECT_EQ(as_bytes(get("HOME/WORK.A0a")), old_file) << c.what;
+    EXPECT_EQ(sched.dirty, 1) << c.what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(host("HOME"))) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"WORK.A0a"}) << c.what << ": no temporary file stays";
+
+    begin(Script{});
+    std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+    add_appointment("Old", 1000, NO_NOTE);
+    add_appointment("New", 2000, NO_NOTE);
+    sched.dirty = 1;
+    save_appointment_file();
+    EXPECT_EQ(sched.dirty, 0) << c.what;
+    EXPECT_EQ(as_bytes(get("HOME/WORK.A0a")), current_image()) << c.what;
+  }
+}
+
+TEST_F(SchedFilesDisk, AFailedSaveKeepsTheOpenFileOpen) {
+  // Opening another file first saves this one; when that fails, the
+  // changes are not given up for the other file.
   begin(Script{}.key("Enter"));
-  std::strcpy(sched.file_path, "D:\\HOME\\WORK.A0a");
+  std::strcpy(sched.file_path, "D:\\HOME\\OLD.A0a");
+  add_appointment("Kept", 7000, NO_NOTE);
   sched.dirty = 1;
-  static int answers = 0;
-  answers = 0;
-  set_vector(INT_CRITICAL_ERROR, [](Registers& regs) {
-    regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | (answers++ == 0 ? 0 : 3));
-  });
-  dos_inject_drive_error(3, 10, 2);
-  save_appointment_file();
-  EXPECT_EQ(answers, 2);
-  EXPECT_FALSE(host_exists("HOME/WORK.A0a"));
-  EXPECT_EQ(sched.dirty, 0);
+  dos_inject_write_failure(0, ENOSPC);
+  EXPECT_EQ(open_appointment_file("D:\\HOME\\NEW.A0a"), 0);
+  EXPECT_STREQ(sched.file_path, "D:\\HOME\\OLD.A0a");
+  EXPECT_EQ(sched.appointment_count, 1);
+  EXPECT_EQ(sched.dirty, 1);
+  EXPECT_FALSE(host_exists("HOME/OLD.A0a"));
 }
 
 TEST_F(SchedFilesDisk, OpenReadsAGoodFileAndDoesWhatFollowsAnOpen) {
@@ -138,7 +185,7 @@ TEST_F(SchedFilesDisk, OpenSavesTheChangedFileFirstAndAMissingFileGivesEmptyTabl
   EXPECT_STREQ(sched.file_path, "D:\\HOME\\NEW.A0a");
 }
 
-TEST_F(SchedFilesDisk, CorruptFilesAreReportedDeletedAndGiveEmptyTables) {
+TEST_F(SchedFilesDisk, CorruptFilesAreReportedSetAsideAndGiveEmptyTables) {
   add_appointment("Lost", 9000, NO_NOTE);
   const std::vector<uint8_t> good = current_image();
   struct Case {
@@ -158,6 +205,7 @@ TEST_F(SchedFilesDisk, CorruptFilesAreReportedDeletedAndGiveEmptyTables) {
   write_le16(&count[12], 300);  // a good checksum, but more than 250 appointments
   cases.push_back({"count 300", count});
   cases.push_back({"short file", std::vector<uint8_t>(good.begin(), good.end() - 100)});
+  cases.push_back({"cut at 20000", std::vector<uint8_t>(good.begin(), good.begin() + 20000)});
   cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 12)});
   cases.push_back({"empty file", {}});
 
@@ -174,9 +222,96 @@ TEST_F(SchedFilesDisk, CorruptFilesAreReportedDeletedAndGiveEmptyTables) {
     ASSERT_EQ(open_appointment_file("D:\\HOME\\BAD.A0a"), 1) << c.what;
     EXPECT_EQ(sched.appointment_count, 0) << c.what;
     EXPECT_EQ(sched.appointments[0].description[0], 0) << c.what;
-    EXPECT_FALSE(host_exists("HOME/BAD.A0a")) << c.what << ": the corrupt file is deleted";
+    EXPECT_FALSE(host_exists("HOME/BAD.A0a")) << c.what << ": the corrupt file is set aside";
+    EXPECT_EQ(as_bytes(get("HOME/BAD.~00")), c.bytes) << c.what << ": with its bytes";
     EXPECT_STREQ(sched.file_path, "D:\\HOME\\BAD.A0a") << c.what;
+    // The next save makes a fresh file; the one set aside stays.
+    add_appointment("Fresh", 100, NO_NOTE);
+    sched.dirty = 1;
+    save_appointment_file();
+    EXPECT_EQ(as_bytes(get("HOME/BAD.A0a")), current_image()) << c.what;
+    EXPECT_EQ(as_bytes(get("HOME/BAD.~00")), c.bytes) << c.what;
+    std::filesystem::remove(find_host("HOME/BAD.~00"));
+    std::filesystem::remove(find_host("HOME/BAD.A0a"));
   }
+}
+
+TEST_F(SchedFilesDisk, OnlyThisUsersFilesInTheHomeDirectoryCountAsTheLastFile) {
+  struct Case {
+    const char* path;
+    bool own;
+  };
+  const Case cases[] = {
+      {"D:\\HOME\\WORK.A0a", true},
+      {"d:\\home\\work.a0A", true},
+      {"D:\\HOME\\ABCDEFGH.A0a", true},
+      {"C:\\tmp\\x\\X.TXT", false},
+      {"K:\\PVX.CFG", false},
+      {"D:\\HOME\\WORK.A02", false},
+      {"D:\\HOME\\..\\HOME\\WORK.A0a", false},
+      {"D:\\HOME\\..\\WORK.A0a", false},
+      {"D:\\OTHER\\WORK.A0a", false},
+      {"D:\\HOME\\ABCDEFGHI.A0a", false},
+      {"D:\\HOME\\.A0a", false},
+      {"D:\\HOME\\W*.A0a", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_own_appointment_file_path(c.path), c.own) << c.path;
+}
+
+TEST_F(SchedFilesDisk, AFileAnotherSchedulerHoldsIsRefused) {
+  put("HOME/WORK.A0a", current_image());
+  int other = 0;
+  ASSERT_EQ(dos_hold_file("D:\\HOME\\WORK.A0a", other), DOS_OK);
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\WORK.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Appointment file 'WORK.A0a' is in use by another scheduler!"));
+  // Once answered, the selector comes instead of the file.
+  begin(Script{}.key("Enter"));
+  ASSERT_EQ(dos_hold_file("D:\\HOME\\WORK.A0a", other), DOS_OK);
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\WORK.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Select Appointment File to Load"));
+  EXPECT_STRNE(sched.file_path, "D:\\HOME\\WORK.A0a");
+
+  // The first scheduler holds its file while it is open and saves normally.
+  begin(Script{});
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\MINE.A0a"), 1);
+  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_ACCESS_DENIED);
+  add_appointment("Mine", 300, NO_NOTE);
+  sched.dirty = 1;
+  save_appointment_file();
+  EXPECT_EQ(as_bytes(get("HOME/MINE.A0a")), current_image());
+  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_ACCESS_DENIED) << "the save keeps the hold";
+  // Opening another file lets it go.
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\NEXT.A0a"), 1);
+  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_OK);
+}
+
+TEST_F(SchedFilesDisk, ReadOnlyFilesOpenAndFoldersAreRefused) {
+  add_appointment("Kept", 700, NO_NOTE);
+  const std::vector<uint8_t> file = current_image();
+  put("HOME/RO.A0a", file);
+  std::filesystem::permissions(host("HOME/RO.A0a"), std::filesystem::perms::owner_read);
+  clear_appointment_tables();
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\RO.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Appointment file 'RO.A0a' is read-only! Changes cannot be saved."));
+  EXPECT_EQ(sched.appointment_count, 1) << "it opens for reading";
+  // Told once: saves write nothing and say nothing; the changes stay.
+  begin(Script{}.key("Enter"));
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\RO.A0a"), 1);
+  add_appointment("Changed", 800, NO_NOTE);
+  sched.dirty = 1;
+  save_appointment_file();
+  EXPECT_EQ(sched.dirty, 1);
+  EXPECT_EQ(as_bytes(get("HOME/RO.A0a")), file);
+
+  begin(Script{});
+  std::filesystem::create_directories(host("HOME/DIR.A0a"));
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\DIR.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Unable to open appointment file 'DIR.A0a'!"));
+  begin(Script{}.key("Enter"));
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\DIR.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Select Appointment File to Load"));
+  EXPECT_TRUE(std::filesystem::is_directory(host("HOME/DIR.A0a")));
 }
 
 TEST_F(SchedFilesDisk, FileSelectorListsThisUsersFiles) {

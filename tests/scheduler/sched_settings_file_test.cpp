@@ -2,7 +2,9 @@
 // trip, damaged files replaced by the defaults with their message, and a
 // failed save.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "platform/dos_files.h"
 #include "sched_settings_fixture.h"
@@ -120,7 +122,7 @@ TEST_F(SchedSettingsFileTest, EveryFieldHasItsPlaceAndSurvivesARoundTrip) {
   EXPECT_STREQ(last_appointment_file_path(), "K:\\HOME\\WORK.A1a");
 }
 
-TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedDeletedAndReplacedByTheDefaults) {
+TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedSetAsideAndReplacedByTheDefaults) {
   struct Case {
     const char* name;
     void (*damage)(Bytes&);
@@ -148,11 +150,15 @@ TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedDeletedAndReplacedByTheDefa
     EXPECT_TRUE(headless::screen_contains("Scheduler configuration file corrupted! Default values will be used."))
         << c.name;
 
-    // ...and once it is answered the file is gone and the defaults rule.
+    // ...and once it is answered the file is set aside with its bytes and
+    // the defaults rule.
     start(headless::Script{}.key("Enter"));
+    std::filesystem::remove(home() / "APPOINT.~00");
     write_settings(file);
     load_scheduler_config();
     EXPECT_FALSE(settings_exist()) << c.name;
+    std::ifstream aside(home() / "APPOINT.~00", std::ios::binary);
+    EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()), file) << c.name;
     EXPECT_EQ(sched_config.resolution, 10) << c.name;
     EXPECT_STREQ(sched_config.printer_name, "Generic printer") << c.name;
 
@@ -188,11 +194,11 @@ TEST_F(SchedSettingsFileTest, TextsWithoutTheirNulAreEndedInTheirRoom) {
   EXPECT_EQ(std::strlen(sched_config.printer_name), 20u);
 }
 
-TEST_F(SchedSettingsFileTest, AFailedSaveDeletesTheFileAndSaysSo) {
+TEST_F(SchedSettingsFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
   take_default_scheduler_config();
   save_scheduler_config();
   ASSERT_TRUE(settings_exist());
-  sched_config.resolution = 20;
+  const Bytes old_file = read_settings();
 
   start(headless::Script{});
   take_default_scheduler_config();
@@ -200,16 +206,39 @@ TEST_F(SchedSettingsFileTest, AFailedSaveDeletesTheFileAndSaysSo) {
   dos_inject_drive_error(10, 12);  // drive K: fails the create
   run_until_script_ends([] { save_scheduler_config(); });
   EXPECT_TRUE(headless::screen_contains("Unable to save scheduler configuration (disk full?\?)!"));
+  EXPECT_EQ(read_settings(), old_file);
 
-  start(headless::Script{}.key("Enter"));
-  take_default_scheduler_config();
-  sched_config.resolution = 20;
-  std::vector<uint8_t> before = video();
-  dos_inject_drive_error(10, 12);
-  save_scheduler_config();
-  EXPECT_FALSE(settings_exist());
-  EXPECT_EQ(sched_config.resolution, 20);  // the record in memory stays
-  EXPECT_EQ(video(), before);  // status box and error box gone
+  // A write failing at a byte of the file, or a failed close.
+  struct Case {
+    const char* what;
+    long at;  // -1: the close fails
+  };
+  const Case cases[] = {{"first byte", 0}, {"after the header", 12}, {"last byte", 935}, {"failed close", -1}};
+  for (const Case& c : cases) {
+    start(headless::Script{}.key("Enter"));
+    take_default_scheduler_config();
+    sched_config.resolution = 20;
+    std::vector<uint8_t> before = video();
+    if (c.at >= 0) {
+      dos_inject_write_failure(static_cast<uint32_t>(c.at), ENOSPC);
+    } else {
+      dos_inject_close_failure(EIO);
+    }
+    save_scheduler_config();
+    EXPECT_EQ(read_settings(), old_file) << c.what;
+    EXPECT_EQ(sched_config.resolution, 20) << c.what;  // the record in memory stays
+    EXPECT_EQ(video(), before) << c.what;              // status box and error box gone
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 1)
+        << c.what << ": no temporary file stays";
+
+    save_scheduler_config();
+    Bytes expected = default_file();
+    put16(expected, 12 + 0, 20);
+    fix_checksum(expected);
+    EXPECT_EQ(read_settings(), expected) << c.what << ": the next save writes all of it";
+    start(headless::Script{});
+    write_settings(old_file);
+  }
 }
 
 TEST_F(SchedSettingsFileTest, TheSettingsFileIsNamedAfterTheUserNumber) {

@@ -1,0 +1,292 @@
+// Host programs from an argument list: posix_spawn with the plan's streams,
+// signals, folder, environment and descriptors, and the wait for them.
+#include "platform/host_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace {
+
+// The environment of this process with the plan's entries added or
+// replacing those of the same name.
+std::vector<std::string> child_environment(const HostProcessPlan& plan) {
+  std::vector<std::string> out;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& [key, value] : plan.environment) replaced = replaced || key == name;
+    if (!replaced) out.push_back(entry);
+  }
+  for (const auto& [key, value] : plan.environment) out.push_back(key + "=" + value);
+  return out;
+}
+
+HostExit exit_of(int status) {
+  HostExit how;
+  if (WIFEXITED(status)) {
+    how.kind = HostExit::Kind::Exited;
+    how.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    how.kind = HostExit::Kind::Signalled;
+    how.signal = WTERMSIG(status);
+  }
+  return how;
+}
+
+// posix_spawn's attributes and file actions, given back when done.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (int fd : temporaries) ::close(fd);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  std::vector<int> temporaries;  // descriptors made for the child only
+};
+
+}  // namespace
+
+pid_t start_host_process(const HostProcessPlan& plan, std::string* error) {
+  auto fail = [&](int code) {
+    if (error != nullptr) *error = "cannot start " + plan.program + ": " + std::strerror(code);
+    return pid_t{-1};
+  };
+  if (plan.program.empty() || plan.args.empty()) return fail(ENOENT);
+
+  SpawnSetup setup;
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigemptyset(&none);
+  if (plan.default_signals.empty()) {
+    sigfillset(&defaults);
+  } else {
+    for (int s : plan.default_signals) sigaddset(&defaults, s);
+  }
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  for (int stream = 0; stream < 3; ++stream) {
+    const HostStream& s = plan.streams[static_cast<std::size_t>(stream)];
+    if (s.kind == HostStream::Kind::Null) {
+      posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+    } else if (s.kind == HostStream::Kind::Descriptor) {
+      posix_spawn_file_actions_adddup2(&setup.actions, s.fd, stream);
+    }
+  }
+  for (const auto& [from, to] : plan.pass_descriptors) {
+    // A copy to its own number would keep the close-on-exec flag: the
+    // child gets it from a fresh copy instead.
+    int source = from;
+    if (from == to) {
+      source = ::fcntl(from, F_DUPFD_CLOEXEC, 10);
+      if (source < 0) return fail(errno);
+      setup.temporaries.push_back(source);
+    }
+    posix_spawn_file_actions_adddup2(&setup.actions, source, to);
+  }
+  if (!plan.directory.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, plan.directory.c_str());
+
+  std::vector<char*> argv;
+  for (const std::string& a : plan.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = child_environment(plan);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int rc = plan.search_path
+                     ? ::posix_spawnp(&pid, plan.program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                                      envp.data())
+                     : ::posix_spawn(&pid, plan.program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                                     envp.data());
+  if (rc != 0) return fail(rc);
+  return pid;
+}
+
+HostExit wait_host_process(pid_t child, const HostWaitHooks& hooks) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(child, &status, WUNTRACED);
+    if (r < 0) {
+      if (errno == EINTR) {
+        if (hooks.interrupted) hooks.interrupted();
+        continue;
+      }
+      HostExit how;
+      how.error = std::string("waiting for the program failed: ") + std::strerror(errno);
+      return how;
+    }
+    if (WIFSTOPPED(status)) {
+      if (hooks.stopped) hooks.stopped(child);
+      continue;
+    }
+    return exit_of(status);
+  }
+}
+
+bool host_process_ended(pid_t child, HostExit* how) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(child, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  if (how != nullptr) *how = r > 0 ? exit_of(status) : HostExit{};
+  return true;
+}
+
+HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hooks) {
+  HostExit how;
+  const pid_t pid = start_host_process(plan, &how.error);
+  if (pid < 0) return how;
+  return wait_host_process(pid, hooks);
+}
+
+bool host_process_stopped(pid_t child) {
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t paren = text.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= text.size()) return false;
+  const char state = text[paren + 2];
+  return state == 'T' || state == 't';
+}
+
+// ---- A child in this job ----
+
+namespace {
+
+volatile sig_atomic_t g_job_signal = 0;  // SIGTERM or SIGHUP, not yet handled
+
+void note_job_signal(int sig) { g_job_signal = sig; }
+
+// Signal dispositions for the time the child runs, put back afterwards.
+class JobSignals {
+ public:
+  JobSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int_);
+    sigaction(SIGQUIT, &ignore, &old_quit_);
+    struct sigaction note {};
+    note.sa_handler = &note_job_signal;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = 0;  // no restart: the wait is interrupted
+    sigaction(SIGTERM, &note, &old_term_);
+    sigaction(SIGHUP, &note, &old_hup_);
+  }
+  ~JobSignals() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGQUIT, &old_quit_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+    sigaction(SIGHUP, &old_hup_, nullptr);
+  }
+  JobSignals(const JobSignals&) = delete;
+  JobSignals& operator=(const JobSignals&) = delete;
+
+ private:
+  struct sigaction old_int_ {}, old_quit_ {}, old_term_ {}, old_hup_ {};
+};
+
+// The notice pipe: the child writes to it, this process reads.
+class NoticePipe {
+ public:
+  NoticePipe() {
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~NoticePipe() {
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  NoticePipe(const NoticePipe&) = delete;
+  NoticePipe& operator=(const NoticePipe&) = delete;
+  bool ok() const { return fds_[0] >= 0; }
+  int write_end() const { return fds_[1]; }
+  void close_write_end() {
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // True when the child wrote a notice, waiting up to wait_ms for one; what
+  // is there is read.
+  bool notice(int wait_ms) {
+    if (fds_[0] < 0) return false;
+    struct pollfd p = {fds_[0], POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, wait_ms);
+    } while (ready < 0 && errno == EINTR);
+    bool any = false;
+    char buffer[64];
+    while (ready > 0 && ::read(fds_[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// How long the child has to say it received an end signal itself.
+constexpr int NOTICE_WAIT_MS = 300;
+// The number the child has the notice pipe under.
+constexpr int CHILD_NOTICE_FD = 3;
+
+}  // namespace
+
+HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started) {
+  plan.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  NoticePipe notices;
+  if (notices.ok()) {
+    plan.pass_descriptors.emplace_back(notices.write_end(), CHILD_NOTICE_FD);
+    plan.environment.emplace_back(HOST_END_NOTICE_ENV, std::to_string(CHILD_NOTICE_FD));
+  }
+  JobSignals signals;
+  g_job_signal = 0;
+  HostExit how;
+  const pid_t pid = start_host_process(plan, &how.error);
+  if (pid < 0) return how;
+  if (started) started(pid);
+  notices.close_write_end();
+
+  HostWaitHooks hooks;
+  hooks.interrupted = [&] {
+    while (g_job_signal != 0) {
+      const int sig = g_job_signal;
+      g_job_signal = 0;
+      if (!notices.notice(NOTICE_WAIT_MS)) ::kill(pid, sig);
+    }
+  };
+  hooks.stopped = [](pid_t child) {
+    // The child handed the terminal back to the shell: stop with it so that
+    // the shell sees the whole job stopped, and wake it when resumed. When
+    // the stop reached this process as well (a stop of the process group),
+    // the child may already run again by the time this is seen.
+    if (host_process_stopped(child)) {
+      ::kill(::getpid(), SIGSTOP);
+      ::kill(child, SIGCONT);
+    }
+  };
+  return wait_host_process(pid, hooks);
+}

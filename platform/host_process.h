@@ -1,0 +1,95 @@
+// Host programs the stand-in starts: the help viewer (spawn.h), a printer
+// port's print command, an applet under pvx and an alarm's program.
+//
+// A program is always started from an argument list, never through a
+// command interpreter, so every argument reaches it exactly as given. The
+// plan says where its standard streams go, which signals it starts with at
+// their default action (none is blocked), its folder, what it finds in its
+// environment besides this process's, and which other descriptors it
+// keeps. Waiting retries an interrupted wait, reports stops of the child to
+// the caller, and reads how it ended.
+#pragma once
+#include <sys/types.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Where one standard stream of the child goes.
+struct HostStream {
+  enum class Kind : uint8_t { Inherit, Null, Descriptor };
+  Kind kind = Kind::Inherit;
+  int fd = -1;  // for Descriptor: this process's descriptor the stream is a copy of
+  static HostStream inherit() { return {}; }
+  static HostStream null() { return {Kind::Null, -1}; }
+  static HostStream descriptor(int fd) { return {Kind::Descriptor, fd}; }
+};
+
+struct HostProcessPlan {
+  // The executable's path; a name without '/' is looked up in PATH when
+  // search_path is set.
+  std::string program;
+  bool search_path = false;
+  std::vector<std::string> args;  // args[0]: the name the program sees
+  std::string directory;          // empty: this process's current folder
+  std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
+  std::array<HostStream, 3> streams{};  // standard input, output, error
+  // Signals the child starts with at their default action; empty: every
+  // signal. Any other keeps what this process ignores (a shell without job
+  // control ignores SIGTSTP, and so should its jobs).
+  std::vector<int> default_signals;
+  // Descriptors the child keeps: (this process's descriptor, the number
+  // the child has it under).
+  std::vector<std::pair<int, int>> pass_descriptors;
+};
+
+// How a child ended.
+struct HostExit {
+  enum class Kind : uint8_t { NotStarted, Exited, Signalled };
+  Kind kind = Kind::NotStarted;
+  int code = 0;    // the exit code when Exited
+  int signal = 0;  // the signal when Signalled
+  std::string error;  // why it did not start
+  // The shell's way of putting it: the code, 128 + the signal, or 127.
+  int status() const { return kind == Kind::Exited ? code : kind == Kind::Signalled ? 128 + signal : 127; }
+};
+
+// Starts the plan: the child's process id, or -1 with the reason in
+// *error ("cannot start PROGRAM: REASON").
+pid_t start_host_process(const HostProcessPlan& plan, std::string* error);
+
+// While waiting: called when the wait was interrupted by a signal this
+// process caught, and when the child stopped (job control); the wait then
+// goes on.
+struct HostWaitHooks {
+  std::function<void()> interrupted;
+  std::function<void(pid_t child)> stopped;
+};
+// Waits until the child has ended and reads how.
+HostExit wait_host_process(pid_t child, const HostWaitHooks& hooks = {});
+// Without waiting: true (with *how) once the child has ended.
+bool host_process_ended(pid_t child, HostExit* how);
+
+// Starts and waits.
+HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hooks = {});
+
+// True while the child is stopped by job control.
+bool host_process_stopped(pid_t child);
+
+// ---- A child that runs on this terminal in this job (an applet under pvx) ----
+// While it runs this process ignores Ctrl-C and Ctrl-\ (the terminal sends
+// them to the child too), stops and resumes together with it when it hands
+// the terminal back to the shell, and passes SIGTERM and SIGHUP on to it
+// only when the child has not received them itself: a hang-up of the
+// terminal or a signal to the whole process group reaches both, and the
+// child must see it once. The child says it received one by writing a byte
+// to the descriptor named in its environment (HOST_END_NOTICE_ENV), which
+// the terminal back end does; a signal without that notice within a moment
+// is passed on. The dispositions are put back afterwards. The child starts
+// with SIGINT, SIGQUIT, SIGTERM and SIGHUP at their default action; other
+// signals this process ignores stay ignored (plan.default_signals is not
+// used). `started`, when given, learns the child's id once it runs.
+constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
+HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started = {});
