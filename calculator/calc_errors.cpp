@@ -1,3 +1,6 @@
+// Calculation errors: the message for each error code, report_error's
+// box and jump back to the main loop, and the checked arithmetic and
+// maths-library calls that turn a floating-point fault into a pending error.
 #include "calculator/calc_errors.h"
 
 #include <cerrno>
@@ -7,7 +10,7 @@
 #include <cstring>
 
 #include "calculator/calc_state.h"
-#include "runtime/common_boxes.h"
+#include "calculator/calculator_versions.h"
 
 const char* calc_error_message(CalcErrorCode code, char* buffer, int size) {
   const char* text = nullptr;
@@ -61,17 +64,13 @@ const char* calc_error_message(CalcErrorCode code, char* buffer, int size) {
   return buffer;
 }
 
-void show_error_box_calculator(const char* message) {
-  if (calc.screen_ready) show_error_box("%s", message);
-}
-
 void report_error() {
   // Nothing of a trap in mid-operation is left behind.
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
   errno = 0;
   calc_error_message(calc.pending_error, calc.error_text.data(), static_cast<int>(calc.error_text.size()));
-  show_error_box_calculator(calc.error_text.data());
+  if (calc.screen_ready) show_error_box_calculator(calc.error_text.data());
   calc.stack.x = 0;
   throw CalcErrorUnwind{calc.pending_error};
 }
@@ -136,6 +135,9 @@ double calc_multiply(double a, double b) {
 }
 
 double calc_divide(double a, double b) {
+  // Every zero divisor is a division by zero, 0 / 0 included (the IEEE
+  // flag of 0 / 0 is "invalid").
+  if (b == 0) handle_fpe_calculator(0, CALC_ERR_FPE_ZERODIVIDE);
   begin_fp_check();
   volatile double va = a, vb = b;
   volatile double r = va / vb;

@@ -86,6 +86,3 @@ double calc_divide(double a, double b);
 // Maths-library calls with the library's error hook.
 double calc_math(double (*f)(double), double x);
 double calc_math2(double (*f)(double, double), double a, double b);
-
-// The error box, drawn only once the calculator screen is up.
-void show_error_box_calculator(const char* message);

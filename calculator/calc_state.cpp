@@ -1,3 +1,4 @@
+// The calculator's one program-globals block and its reset.
 #include "calculator/calc_state.h"
 
 CalcState calc;

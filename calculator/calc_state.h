@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/interrupts.h"
+
 // Which key loop runs: 0 nothing chosen yet, 1 RPN family, 2 tape.
 using CalculatorType = int16_t;
 constexpr CalculatorType CALC_TYPE_NONE = 0;
@@ -46,6 +48,15 @@ struct EntryLine {
 
 constexpr int FORMAT_TEXT_SIZE = 11;
 
+// The financial calculator's cash flows: 22 amounts with their repeat
+// counts and the current index (0-21), kept in the state file.
+constexpr int CASH_FLOW_COUNT = 22;
+struct CashFlowTable {
+  std::array<double, CASH_FLOW_COUNT> flows{};
+  std::array<int16_t, CASH_FLOW_COUNT> repeat_counts{};
+  int16_t current = 0;
+};
+
 struct CalcState {
   CalculatorType calculator_type = CALC_TYPE_NONE;
   RpnMode rpn_mode = RPN_MODE_SCIENTIFIC;
@@ -71,8 +82,11 @@ struct CalcState {
   int16_t payment_mode = 0;   // 1 BEGIN, 0 END
   int16_t interest_mode = 1;
   int16_t date_order = 0;     // 1 day-month-year, 0 month-day-year
+  CashFlowTable cash_flows;
+  int16_t reserved = 0;       // stored in the state file, not used
 
   const char* help_topic = nullptr;  // the topic F1 shows
+  const char* help_file = nullptr;   // "RPNCALC.HLP" or "TAPECALC.HLP"
 
   int16_t pending_error = 0;  // a CalcErrorCode waiting to be reported, 0 none
   std::array<char, 84> error_text{};  // the message of the last reported error
@@ -80,6 +94,13 @@ struct CalcState {
   // Set once the calculator window is on the screen; until then the panel,
   // display and error-box routines only update the values.
   int16_t screen_ready = 0;
+
+  // Program start-up and exit.
+  uint16_t start_shift_flags = 0;          // only Num Lock (20h) is used, at exit
+  InterruptHandler old_task_switch_vector = nullptr;
+  bool task_switch_hooked = false;
+  int16_t calc_window = 0;                 // rows 1-23, created once and reused
+  int16_t start_window = 0;                // the start menu's row-24 line
 };
 
 extern CalcState calc;

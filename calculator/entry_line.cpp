@@ -1,3 +1,6 @@
+// The entry line: digits, point, sign and exponent as typed (decimal, or an
+// integer in base 8, 10 or 16), the value it stands for, the display format
+// of numbers, the status line and the switch between the RPN calculators.
 #include "calculator/entry_line.h"
 
 #include <cctype>
@@ -7,9 +10,10 @@
 #include <cstring>
 
 #include "calculator/calc_errors.h"
+#include "calculator/calc_modes.h"
 #include "calculator/rpn_stack.h"
 #include "runtime/common_boxes.h"
-#include "runtime/hint_lines.h"
+#include "calculator/calculator_versions.h"
 #include "runtime/screen_setup.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
@@ -17,8 +21,6 @@
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 
-KeyLabelDrawer financial_key_labels = [] {};
-KeyLabelDrawer programmer_key_labels = [] {};
 
 namespace {
 
@@ -235,7 +237,7 @@ double parse_in_base(const char* text, int16_t base) {
 }
 
 int16_t value_fits(double value) {
-  if (value <= 2147483647.0) return 1;
+  if (value >= -2147483648.0 && value <= 2147483647.0) return 1;
   calc.pending_error = CALC_ERR_OVERFLOW;
   return 0;
 }
@@ -250,7 +252,7 @@ const char* format_number(double value) {
   // Wide enough for the largest double in fixed notation with 9 decimals.
   static char buffer[400];
   if (calc.rpn_mode == RPN_MODE_PROGRAMMER) {
-    if (value > 4294967295.0 || std::isnan(value)) value = 0;
+    if (value > 4294967295.0 || !std::isfinite(value)) value = 0;
     // The low 32 bits of the truncated value, also for values far below
     // the 32-bit range.
     double low = std::fmod(std::trunc(value), 4294967296.0);
@@ -288,7 +290,7 @@ void set_display_format() {
   static const char* const FORMAT_CHOICES[] = {"Fixed", "Scientific", nullptr};
   calc.help_topic = "Number Display mode - [Shift][F7]";
   set_hotkey(KEY_ESC, remap_accept_cancel_key);
-  int16_t hint = show_field_hint();
+  int16_t hint = show_field_hint_calculator();
   int16_t digits = calc.digits;
   FormField form[] = {
       {2, 20, FT_CHOICE, static_cast<uint16_t>(calc.display_format == 'F' ? 0 : 1), "Display format",
@@ -363,9 +365,9 @@ void set_rpn_mode(RpnMode mode) {
     return;
   }
   if (calc.rpn_mode == RPN_MODE_FINANCIAL)
-    financial_key_labels();
+    financial_mode.start();
   else if (calc.rpn_mode == RPN_MODE_PROGRAMMER)
-    programmer_key_labels();
+    programmer_mode.start();
   else
     show_scientific_key_labels();
   calc.entry_active = 0;

@@ -14,7 +14,7 @@ double parse_entry(const char* text);
 // Bases 8 and 16 read negative numbers in two's complement (8 hex digits
 // from 8, 11 octal digits from 2); base 10 reads plain digits.
 double parse_in_base(const char* text, int16_t base);
-// 1 when value <= 2147483647; otherwise pending error 3 and 0.
+// 1 when -2147483648 <= value <= 2147483647; otherwise pending error 3 and 0.
 int16_t value_fits(double value);
 
 // The display text of a value, right-aligned in 17 columns (longer when
@@ -40,8 +40,5 @@ void set_rpn_mode(RpnMode mode);
 
 // The mode's key labels (Ctrl and Alt rows of the key panel). The
 // scientific labels are drawn here; the financial and programmer's
-// calculators install their own drawing routine.
-using KeyLabelDrawer = void (*)();
-extern KeyLabelDrawer financial_key_labels;
-extern KeyLabelDrawer programmer_key_labels;
+// calculators draw theirs through their mode table (calc_modes.h).
 void show_scientific_key_labels();

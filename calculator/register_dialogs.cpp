@@ -1,3 +1,6 @@
+// The register commands' dialogs: the register-set pick menu, the register
+// prompt with its optional operator, store, recall, clearing a set and the
+// set the register panel shows.
 #include "calculator/register_dialogs.h"
 
 #include <cstring>
@@ -6,23 +9,15 @@
 #include "calculator/rpn_stack.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keyboard.h"
-#include "toolkit/pick_list.h"
+#include "calculator/calculator_versions.h"
+#include "runtime/common_boxes.h"
+#include "runtime/screen_setup.h"
+#include "toolkit/pick_menus.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 
 namespace {
-
-int16_t list_box_pick_menu(const char* title, const char* const* items, int16_t default_item) {
-  tk.pick.in_item = static_cast<uint16_t>(default_item > 0 ? default_item : 1);
-  int16_t width = get_list_width(items);
-  int16_t count = count_list_items(items);
-  int16_t top = place_row(-1, static_cast<int16_t>(count + 2));
-  int16_t left = place_col(-1, static_cast<int16_t>(width + 4));
-  int16_t result = run_list_box(items, title, top, left, static_cast<int16_t>(top + count + 1),
-                                static_cast<int16_t>(left + width + 3), nullptr);
-  return result > 0 ? result : 0;
-}
 
 const char* const SET_ITEMS[] = {"Statistical registers", "Financial registers", "User registers", nullptr};
 const char* const CLEAR_ITEMS[] = {"All registers", "Statistical registers", "Financial registers",
@@ -45,8 +40,17 @@ void redraw_after_register_command() {
 
 }  // namespace
 
-CalcPickMenu calc_pick_menu = list_box_pick_menu;
-const CalcPickMenu calc_list_box_pick_menu = list_box_pick_menu;
+int16_t calc_pick_menu(const char* title, const char* const* items, int16_t default_item) {
+  set_hotkey(KEY_F9, remap_accept_cancel_key);
+  set_hotkey(KEY_F10, remap_accept_cancel_key);
+  int16_t hint = show_pick_hint_calculator();
+  const KeyCode exit_keys[] = {KEY_ESC, 0};
+  int16_t result = run_popup_menu(-1, -1, items, default_item, exit_keys, title);
+  if (hint > 0) close_window(hint);
+  set_hotkey(KEY_F9, nullptr);
+  set_hotkey(KEY_F10, nullptr);
+  return result > 0 ? result : 0;
+}
 
 int16_t ask_register(const char* prompt, const char* title, int16_t* index, int16_t* op) {
   int16_t base = 20;

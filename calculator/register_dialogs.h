@@ -4,12 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// A centred pop-up pick menu over a null-ended item list: the 1-based
-// choice, 0 for Esc. The calculator's pick menu installs itself here; the
-// default runs a centred list box.
-using CalcPickMenu = int16_t (*)(const char* title, const char* const* items, int16_t default_item);
-extern CalcPickMenu calc_pick_menu;
-extern const CalcPickMenu calc_list_box_pick_menu;  // the default
+// A centred pop-up pick menu over a null-ended item list, with the pick
+// hint line and F9 accepting, F10 cancelling: the 1-based choice, 0 for Esc
+// or F10.
+int16_t calc_pick_menu(const char* title, const char* const* items, int16_t default_item);
 
 // Asks for a register: RPN calculators first choose the set (the tape
 // calculator always uses the user registers), then a box takes an optional

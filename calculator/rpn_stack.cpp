@@ -1,3 +1,6 @@
+// The RPN stack: lift and drop, the patterns through which each function
+// changes X (with LAST X), the stack keys, register store and recall with
+// arithmetic, the factorial, and the stack, LAST X and register panels.
 #include "calculator/rpn_stack.h"
 
 #include <cmath>

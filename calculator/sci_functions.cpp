@@ -1,3 +1,7 @@
+// The scientific/statistical calculator's keys: powers and logarithms, the
+// trigonometric and hyperbolic families in the current angle mode, the
+// statistics registers (sums, mean, deviation, regression, estimates),
+// combinations and permutations.
 #include "calculator/sci_functions.h"
 
 #include <cmath>
@@ -46,11 +50,21 @@ bool enough_points(double needed) {
   return false;
 }
 
-// Sxx = n Σx² - (Σx)², Sxy = n Σxy - Σx Σy, Syy = n Σy² - (Σy)².
-double s_xx() { return sub(mul(reg(0), reg(2)), mul(reg(1), reg(1))); }
+// Sxx = n Σx² - (Σx)², Sxy = n Σxy - Σx Σy, Syy = n Σy² - (Σy)². Sxx and
+// Syy are never negative; rounding can make them come out a little below 0
+// on equal data points, so they are clamped at 0 (the square roots below
+// then give 0 instead of "Invalid argument!").
+double variance_term(double s) { return s < 0 ? 0 : s; }
+double s_xx() { return variance_term(sub(mul(reg(0), reg(2)), mul(reg(1), reg(1)))); }
 double s_xy() { return sub(mul(reg(0), reg(5)), mul(reg(1), reg(3))); }
-double s_yy() { return sub(mul(reg(0), reg(4)), mul(reg(3), reg(3))); }
-double correlation() { return dvd(s_xy(), root(mul(s_xx(), s_yy()))); }
+double s_yy() { return variance_term(sub(mul(reg(0), reg(4)), mul(reg(3), reg(3)))); }
+// r = Sxy / sqrt(Sxx Syy); 0 when either spread is 0 (all x or all y
+// equal), where no correlation can be measured.
+double correlation() {
+  double spread = mul(s_xx(), s_yy());
+  if (spread <= 0) return 0;
+  return dvd(s_xy(), root(spread));
+}
 
 uint8_t bright_colour() { return tk.current_window != nullptr ? tk.current_window->bright : tk.attr_bright; }
 

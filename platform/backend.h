@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct RgbPicture;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -25,6 +27,9 @@ class Backend {
   virtual void shut_down() = 0;
   // The back end answers interactively (job control is possible).
   virtual bool interactive() const = 0;
+  // The PCX kit shows a picture in place of the text screen (null: the text
+  // screen comes back).
+  virtual void show_picture(const RgbPicture* picture) { (void)picture; }
 };
 
 Backend& active_backend();

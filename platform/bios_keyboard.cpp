@@ -8,11 +8,20 @@
 // back end may then block for up to one timer tick. So is a long run of
 // empty polls with no key read, whatever happens between them: a waiting
 // loop that keeps changing the screen still waits.
+//
+// Idle costs nothing: once a few such waits in a row have passed with no
+// key and no read of the timer tick between the polls, the back end blocks
+// until the next key or mouse event or the next change of the clock's
+// second, the smallest step the clock texts and alarms take. Work done
+// between polls (the clock redrawn when its second changed) does not end
+// that idle state; a key does, and so does a tick read, which means the
+// program is timing something and gets one-tick waits again.
 #include "platform/bios_keyboard.h"
 
 #include <array>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/kernel.h"
 #include "platform/machine.h"
@@ -25,6 +34,7 @@ constexpr int ONE_TICK_MS = 55;
 constexpr uint16_t CTRL_C_WORD = 0x2E03;
 constexpr uint16_t BDA_BREAK_FLAG = 0x71;  // bit 7: Ctrl-Break was pressed
 constexpr int LONG_RUN_OF_EMPTY_POLLS = 1000;
+constexpr int QUIET_WAITS_BEFORE_IDLE = 3;  // one-tick waits before the long ones
 
 struct KeyboardState {
   std::array<uint16_t, RING_WORDS> ring{};
@@ -34,11 +44,25 @@ struct KeyboardState {
   uint64_t activity_at_last_poll = 0;
   int empty_run = 0;  // empty polls since a key was last found
   int empty_polls = 0;
+  int quiet_waits = 0;  // busy waits since the last key or tick read
+  uint64_t tick_reads_at_last_poll = 0;
 };
 
 KeyboardState keyboard;
 
 bool buffer_empty() { return keyboard.head == keyboard.tail; }
+
+// Until just after the clock's second next changes.
+int ms_to_next_second() {
+  const int64_t now = clock_now_ms();
+  return static_cast<int>(1000 - ((now % 1000) + 1000) % 1000);
+}
+
+// How long a busy wait blocks: one tick, or, once the program has been
+// quiet for a few, until the next second.
+int busy_wait_ms() {
+  return ++keyboard.quiet_waits > QUIET_WAITS_BEFORE_IDLE ? ms_to_next_second() : ONE_TICK_MS;
+}
 
 // One round of waiting: show the screen, let the kernel and the back end
 // work, hand mouse events to the program.
@@ -84,19 +108,25 @@ void keyboard_ctrl_break() {
 
 bool bios_key_available() {
   break_tick_streak();
+  const uint64_t tick_reads = clock_tick_reads();
+  if (tick_reads != keyboard.tick_reads_at_last_poll) keyboard.quiet_waits = 0;
+  keyboard.tick_reads_at_last_poll = tick_reads;
   if (!buffer_empty()) {
     keyboard.last_poll_empty = false;
     keyboard.empty_run = 0;
+    keyboard.quiet_waits = 0;
     return true;
   }
   const uint64_t activity = machine_activity_count();
-  const bool busy_wait = (keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity) ||
-                         ++keyboard.empty_run >= LONG_RUN_OF_EMPTY_POLLS;
-  if (busy_wait) keyboard.empty_run = 0;
+  const bool nothing_done = keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity;
+  const bool long_run = !nothing_done && ++keyboard.empty_run >= LONG_RUN_OF_EMPTY_POLLS;
+  if (nothing_done || long_run) keyboard.empty_run = 0;
   keyboard.last_poll_empty = true;
   keyboard.activity_at_last_poll = activity;
   ++keyboard.empty_polls;
-  wait_round(busy_wait ? ONE_TICK_MS : 0);
+  // A loop that keeps working between its polls waits one tick at a time.
+  wait_round(nothing_done ? busy_wait_ms() : long_run ? ONE_TICK_MS : 0);
+  if (!buffer_empty()) keyboard.quiet_waits = 0;
   return !buffer_empty();
 }
 
@@ -105,8 +135,10 @@ uint16_t bios_read_key() {
   note_machine_activity();
   keyboard.last_poll_empty = false;
   keyboard.empty_run = 0;
+  keyboard.quiet_waits = 0;
   if (buffer_empty()) ++keyboard.empty_polls;
-  while (buffer_empty()) wait_round(ONE_TICK_MS);
+  while (buffer_empty()) wait_round(busy_wait_ms());
+  keyboard.quiet_waits = 0;
   const uint16_t word = keyboard.ring[keyboard.head];
   keyboard.head = (keyboard.head + 1) % RING_WORDS;
   return word;

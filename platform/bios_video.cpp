@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/machine.h"
+#include "platform/pcx_kit.h"
 #include "platform/pc_memory.h"
 
 namespace {
@@ -138,6 +139,7 @@ void bios_set_video_mode(uint8_t mode) {
   mode &= 0x7F;  // bit 7 asks to keep video memory; the stand-in always clears
   const bool mono = video.adapter == MachineAdapter::MONO;
   if (mono ? mode != 7 : mode > 3) return;  // modes the adapter cannot show
+  pcx_kit_leave_graphics();  // a text mode ends a picture the PCX kit shows
   video.mode = mode;
   video.columns = mode <= 1 ? 40 : 80;
   video.rows = 25;

@@ -32,6 +32,7 @@ struct ClockState {
   int64_t offset_ms = 0;
   bool tick_streak = false;   // the last tick read is still the latest event
   uint64_t tick_streak_activity = 0;
+  uint64_t tick_reads = 0;
 };
 
 ClockState state;
@@ -156,8 +157,11 @@ uint32_t bios_timer_ticks() {
   }
   state.tick_streak = true;
   state.tick_streak_activity = machine_activity_count();
+  ++state.tick_reads;
   return clock_peek_ticks();
 }
+
+uint64_t clock_tick_reads() { return state.tick_reads; }
 
 uint32_t clock_peek_ticks() {
   const int64_t now = clock_now_ms();

@@ -346,6 +346,7 @@ HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& job_hooks) {
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
+  if (job_hooks.started) job_hooks.started(pid);
   notices.close_write_end();
 
   HostWaitHooks hooks;

@@ -121,9 +121,13 @@ std::string format_kernel_ini(const KernelIni& ini) {
       << "kind = " << unsigned(ini.kind) << "\n"
       << "tasks = " << unsigned(ini.task_count) << "\n"
       << "current = " << unsigned(ini.current_task) << "\n";
+  // A slot past the count is written only where it differs from what a
+  // reader starts with, so the file reads back to the same table.
+  const KernelIni defaults = default_kernel_ini();
   for (int slot = 0; slot < KERNEL_TASK_SLOTS; ++slot) {
     const KernelTaskEntry& t = ini.tasks[slot];
-    if (slot >= ini.task_count && t.task_id == 0 && t.caller_id == 0) continue;
+    const KernelTaskEntry& d = defaults.tasks[slot];
+    if (slot >= ini.task_count && t.task_id == d.task_id && t.caller_id == d.caller_id) continue;
     out << "task" << slot << " = " << t.task_id << ", " << t.caller_id << "\n";
   }
   return out.str();

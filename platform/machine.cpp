@@ -1,5 +1,6 @@
 // Switching the stand-in PC on: every part back to its start state.
 #include "platform/machine.h"
+#include "platform/pcx_kit.h"
 
 #include "platform/dos_files.h"
 #include "platform/kernel.h"
@@ -21,6 +22,7 @@ void reset_machine() {
   reset_interrupt_vectors();
   reset_ports_state();
   reset_clock_state();
+  reset_pcx_kit();
   reset_video_state();
   reset_keyboard_state();
   reset_heap_state();

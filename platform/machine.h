@@ -36,6 +36,9 @@ void mark_video_all_damaged();
 int keyboard_empty_polls();
 // Clock: a keyboard poll lies between two tick reads (see clock.cpp).
 void break_tick_streak();
+// Clock: times the program has read the BIOS tick since the reset. A key
+// wait with tick reads between its polls is timing something.
+uint64_t clock_tick_reads();
 // Clock: ticks counted from the clock's epoch (never wraps at midnight);
 // reading it does not count as the program reading the tick.
 int64_t clock_absolute_ticks();

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 #include <limits>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/machine.h"
 
@@ -18,13 +18,15 @@ struct HeapState {
   int countdown = 0;  // allocations until the one that fails; 0 = none fails
   bool sticky = false;
   bool failing = false;
+  std::size_t size = FAR_HEAP_DEFAULT_SIZE;
+  std::size_t in_use = 0;
 };
 
 HeapState heap;
 
 // Never destroyed, so that the record outlives the program's own exit.
-std::unordered_set<void*>& live_blocks() {
-  static auto* blocks = new std::unordered_set<void*>;
+std::unordered_map<void*, std::size_t>& live_blocks() {
+  static auto* blocks = new std::unordered_map<void*, std::size_t>;
   return *blocks;
 }
 
@@ -44,20 +46,33 @@ void stop_failures() {
 
 }  // namespace
 
-void reset_heap_state() { stop_failures(); }
+void reset_heap_state() {
+  stop_failures();
+  // Blocks an ended run left behind stay allocated; the new run still
+  // starts with the whole default heap free.
+  heap.size = heap.in_use + FAR_HEAP_DEFAULT_SIZE;
+}
 
 void* far_calloc(std::size_t count, std::size_t size) {
   if (refuse_this_one()) return nullptr;
   if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
   const std::size_t bytes = count * size;
+  if (bytes > far_heap_free()) return nullptr;
   void* block = std::calloc(bytes ? bytes : 1, 1);
-  if (block) live_blocks().insert(block);
+  if (block) {
+    live_blocks().emplace(block, bytes);
+    heap.in_use += bytes;
+  }
   return block;
 }
 
 void far_free(void* block) {
   if (!block) return;
-  live_blocks().erase(block);
+  auto found = live_blocks().find(block);
+  if (found != live_blocks().end()) {
+    heap.in_use -= found->second;
+    live_blocks().erase(found);
+  }
   std::free(block);
 }
 
@@ -68,3 +83,7 @@ void fail_allocation_after(int n, bool sticky) {
     heap.sticky = sticky;
   }
 }
+
+std::size_t far_heap_free() { return heap.in_use >= heap.size ? 0 : heap.size - heap.in_use; }
+
+void set_far_heap_free(std::size_t bytes) { heap.size = heap.in_use + bytes; }

@@ -5,12 +5,14 @@
 #include "platform/printer_ports.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <ctime>
 
@@ -19,7 +21,6 @@
 #include "platform/little_endian.h"
 #include "platform/machine.h"
 
-
 namespace {
 
 struct HostPort {
@@ -27,6 +28,9 @@ struct HostPort {
   int fd = -1;                 // file, host device, or the command's input
   bool command = false;        // fd is a socket to a print command
   pid_t child = -1;
+  int error_fd = -1;           // the command's error output (non-blocking read end)
+  std::string error_output;    // what it wrote there so far (the first line counts)
+  std::string error;           // why the command failed: kept until the next job starts
   bool failed = false;         // the destination refused; off line until the job ends
   std::deque<uint8_t> script;  // statuses a test has arranged
   uint8_t parameters = 0;      // serial: the latest initialisation byte
@@ -67,36 +71,102 @@ HostPort* serial_port(uint8_t port) {
 
 void reap_stragglers() {
   for (auto it = stragglers.begin(); it != stragglers.end();) {
-    if (host_process_ended(*it, nullptr)) {
+    if (host_process_ended(*it, nullptr))
       it = stragglers.erase(it);
-    } else {
+    else
       ++it;
-    }
   }
+}
+
+// Reads what the command has written to its error output so far (a few
+// hundred bytes are kept: only the first line is shown).
+void collect_error_output(HostPort& p) {
+  if (p.error_fd < 0) return;
+  char buffer[256];
+  for (;;) {
+    ssize_t n = ::read(p.error_fd, buffer, sizeof buffer);
+    if (n > 0) {
+      if (p.error_output.size() < 512) p.error_output.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      ::close(p.error_fd);
+      p.error_fd = -1;
+    }
+    return;
+  }
+}
+
+std::string first_line(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return {};
+  std::size_t end = text.find_first_of("\r\n", start);
+  std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return line.substr(0, 160);
+}
+
+// The command has ended so: a failure is noted with the first line of its
+// error output (or its exit status).
+void note_command_status(HostPort& p, const HostExit& how) {
+  collect_error_output(p);
+  if (how.kind == HostExit::Kind::Exited && how.code == 0) return;
+  std::string line = first_line(p.error_output);
+  if (line.empty()) {
+    line = how.kind == HostExit::Kind::Exited ? "exit status " + std::to_string(how.code)
+                                              : "ended by signal " + std::to_string(how.signal);
+  }
+  p.error = line;
+}
+
+// Whether the command has ended (its status noted).
+bool command_ended(HostPort& p) {
+  if (p.child <= 0) return true;
+  HostExit how;
+  if (!host_process_ended(p.child, &how)) return false;
+  note_command_status(p, how);
+  p.child = -1;
+  return true;
 }
 
 bool start_command(HostPort& p, const std::vector<std::string>& words) {
   if (words.empty()) return false;
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-  // The command reads the port's bytes; its output goes nowhere. It starts
-  // with every signal at its default and none blocked, whatever this
-  // program set up for itself.
+  int errors[2];
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    ::close(sv[0]);
+    ::close(sv[1]);
+    return false;
+  }
+  // The command reads the port's bytes; its output goes nowhere and its
+  // error output is kept for the message. It starts with every signal at
+  // its default and none blocked, whatever this program set up for itself.
   HostProcessPlan plan;
   plan.program = words[0];
   plan.search_path = true;
   plan.args = words;
-  plan.streams = {HostStream::descriptor(sv[1]), HostStream::null(), HostStream::null()};
-  pid_t pid = start_host_process(plan, nullptr);
+  plan.streams = {HostStream::descriptor(sv[1]), HostStream::null(), HostStream::descriptor(errors[1])};
+  const pid_t pid = start_host_process(plan, &p.error);
   ::close(sv[1]);
+  ::close(errors[1]);
   if (pid < 0) {
     ::close(sv[0]);
+    ::close(errors[0]);
     return false;
   }
   ::shutdown(sv[0], SHUT_RD);
+  // Neither side may hold the program up: a command that stops reading
+  // makes the port busy instead of blocking the write.
+  ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
   p.fd = sv[0];
   p.command = true;
   p.child = pid;
+  p.error_fd = errors[0];
+  p.error_output.clear();
   return true;
 }
 
@@ -105,6 +175,7 @@ bool destination_open(HostPort& p) {
   if (p.failed) return false;
   if (p.fd >= 0) return true;
   reap_stragglers();
+  p.error.clear();
   std::string command_name = "PVX_" + p.device + "_COMMAND";
   if (const char* command = std::getenv(command_name.c_str()); command && *command) {
     if (!start_command(p, host_command_words(command))) p.failed = true;
@@ -116,18 +187,39 @@ bool destination_open(HostPort& p) {
   return !p.failed;
 }
 
-bool host_write(HostPort& p, uint8_t byte) {
-  if (!destination_open(p)) return false;
+enum class Written { yes, busy, failed };
+
+Written host_write(HostPort& p, uint8_t byte) {
+  if (!destination_open(p)) return Written::failed;
   for (;;) {
     ssize_t n = p.command ? ::send(p.fd, &byte, 1, MSG_NOSIGNAL) : ::write(p.fd, &byte, 1);
-    if (n == 1) return true;
+    if (n == 1) return Written::yes;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      collect_error_output(p);
+      return Written::busy;
+    }
+    if (p.command) {
+      // The command stopped taking input: it has ended, or soon will.
+      for (int i = 0; i < 100 && !command_ended(p); ++i) {
+        struct timespec pause {0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+      }
+      if (p.error.empty()) p.error = "the print program stopped reading its input";
+    }
     p.failed = true;
-    return false;
+    return Written::failed;
   }
 }
 
-void end_output(HostPort& p) {
+// A print command that cannot take a byte now (its input is full).
+bool command_busy(HostPort& p) {
+  if (!p.command || p.fd < 0) return false;
+  struct pollfd w {p.fd, POLLOUT, 0};
+  return ::poll(&w, 1, 0) == 0;
+}
+
+bool end_output(HostPort& p) {
   if (p.fd >= 0) {
     if (p.command) ::shutdown(p.fd, SHUT_WR);
     ::close(p.fd);
@@ -135,16 +227,20 @@ void end_output(HostPort& p) {
   if (p.child > 0) {
     // Give the command a few seconds to print what it got.
     bool ended = false;
-    for (int i = 0; i < 500 && !(ended = host_process_ended(p.child, nullptr)); ++i) {
+    for (int i = 0; i < 500 && !(ended = command_ended(p)); ++i) {
+      collect_error_output(p);
       struct timespec pause {0, 10 * 1000 * 1000};
       ::nanosleep(&pause, nullptr);
     }
     if (!ended) stragglers.push_back(p.child);
   }
+  if (p.error_fd >= 0) ::close(p.error_fd);
+  p.error_fd = -1;
   p.fd = -1;
   p.command = false;
   p.child = -1;
   p.failed = false;
+  return p.error.empty();
 }
 
 // The next status a test arranged, if any.
@@ -155,9 +251,15 @@ bool scripted(HostPort& p, uint8_t& status) {
   return true;
 }
 
-uint8_t printer_own_status(HostPort& p) { return destination_open(p) ? PRINTER_READY : PRINTER_OFF_LINE; }
+uint8_t printer_own_status(HostPort& p) {
+  if (!destination_open(p)) return PRINTER_OFF_LINE;
+  return command_busy(p) ? PRINTER_SELECTED : PRINTER_READY;
+}
 
-uint8_t serial_own_status(HostPort& p) { return destination_open(p) ? SERIAL_READY : SERIAL_TIME_OUT; }
+uint8_t serial_own_status(HostPort& p) {
+  if (!destination_open(p)) return SERIAL_TIME_OUT;
+  return command_busy(p) ? 0 : SERIAL_READY;
+}
 
 uint8_t serial_modem_status(uint8_t line) { return (line & SERIAL_TIME_OUT) ? 0x00 : 0xB0; }  // CTS, DSR, DCD
 
@@ -174,8 +276,11 @@ uint8_t bios_printer_write(uint8_t printer, uint8_t character) {
   uint8_t status = 0;
   if (!scripted(*p, status)) status = printer_own_status(*p);
   if (status & (PRINTER_TIME_OUT | PRINTER_IO_ERROR)) return status;
-  if (!host_write(*p, character)) return PRINTER_OFF_LINE | PRINTER_TIME_OUT;
-  return status;
+  switch (host_write(*p, character)) {
+    case Written::yes: return status;
+    case Written::busy: return PRINTER_SELECTED | PRINTER_TIME_OUT;
+    default: return PRINTER_OFF_LINE | PRINTER_TIME_OUT;
+  }
 }
 
 uint8_t bios_printer_init(uint8_t printer) { return bios_printer_status(printer); }
@@ -203,7 +308,7 @@ uint16_t bios_serial_send(uint8_t port, uint8_t character) {
   if (!p) return static_cast<uint16_t>(SERIAL_TIME_OUT << 8 | character);
   uint8_t line = 0;
   if (!scripted(*p, line)) line = serial_own_status(*p);
-  if (!(line & SERIAL_TIME_OUT) && !host_write(*p, character)) line = SERIAL_TIME_OUT;
+  if (!(line & SERIAL_TIME_OUT) && host_write(*p, character) != Written::yes) line = SERIAL_TIME_OUT;
   return static_cast<uint16_t>(line << 8 | character);
 }
 
@@ -218,12 +323,24 @@ uint16_t bios_serial_status(uint8_t port) {
 
 // ---------------------------------------------------------------- host side
 
-void end_printer_port_output(uint8_t printer) {
-  if (HostPort* p = printer_port(printer)) end_output(*p);
+bool end_printer_port_output(uint8_t printer) {
+  HostPort* p = printer_port(printer);
+  return p ? end_output(*p) : true;
 }
 
-void end_serial_port_output(uint8_t port) {
-  if (HostPort* p = serial_port(port)) end_output(*p);
+bool end_serial_port_output(uint8_t port) {
+  HostPort* p = serial_port(port);
+  return p ? end_output(*p) : true;
+}
+
+std::string printer_port_error(uint8_t printer) {
+  HostPort* p = printer_port(printer);
+  return p ? p->error : std::string{};
+}
+
+std::string serial_port_error(uint8_t port) {
+  HostPort* p = serial_port(port);
+  return p ? p->error : std::string{};
 }
 
 // ---------------------------------------------------------------- spooler

@@ -14,7 +14,8 @@
 // never through a shell, when the first byte arrives, and its input ends
 // with end_printer_port_output, so that every print job becomes one run of
 // the command. A port whose destination cannot be opened or started reports
-// itself off line.
+// itself off line; a command's error output is kept so that its failure can
+// be told in its own words.
 //
 // The DOS print spooler and NetWare are absent unless a test installs them.
 #pragma once
@@ -66,8 +67,16 @@ uint16_t bios_serial_status(uint8_t port);
 // command is given a moment to finish; a file destination is closed. The
 // next byte opens (or starts) the destination again. The BIOS knows nothing
 // of this; the print driver calls it when it closes a port device.
-void end_printer_port_output(uint8_t printer);
-void end_serial_port_output(uint8_t port);
+// False when the port's print command failed: it could not be started,
+// stopped taking its input, or ended with a non-zero exit status.
+bool end_printer_port_output(uint8_t printer);
+bool end_serial_port_output(uint8_t port);
+// Why the port's print command failed (the first line of its error output,
+// else its exit status), empty when it did not; kept until the port's next
+// job starts. While a command does not read, its port is busy: the status
+// lacks "not busy" and a write answers with the time-out bit.
+std::string printer_port_error(uint8_t printer);
+std::string serial_port_error(uint8_t port);
 
 // ---- INT 2Fh AX=0100h, 0101h: the DOS print spooler ----
 // Installation check: AL 0 (not installed, may be installed), 1 (not

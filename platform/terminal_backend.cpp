@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "platform/host_process.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
+#include "platform/rgb_picture.h"
+#include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 
 // ncurses last: it defines macros (timeout, ...) that would clash with
@@ -40,6 +44,7 @@ namespace {
 volatile sig_atomic_t g_end_signal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_capture = 0;  // pvx capture asked for the screen
 volatile sig_atomic_t g_terminal_owned = 0;  // program mode is on: restore on a hard way out
 int g_wake_pipe[2] = {-1, -1};
 bool g_tstp_ignored = false;
@@ -52,7 +57,7 @@ bool g_have_shell_termios = false;
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGALRM};
+constexpr int OTHER_SIGNALS[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGALRM, SIGUSR1};
 struct sigaction g_old_actions[NSIG];
 
 void write_all(int fd, const char* data, std::size_t length) {
@@ -125,6 +130,11 @@ bool terminal_hung_up() {
 
 void on_resize(int) {
   g_resized = 1;
+  wake_poll();
+}
+
+void on_capture(int) {
+  g_capture = 1;
   wake_poll();
 }
 
@@ -216,6 +226,7 @@ void install_terminal_signals() {
   // A write past the file size limit fails (and the save with it) instead
   // of ending the program.
   install_handler(SIGXFSZ, SIG_IGN, 0);
+  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -464,7 +475,9 @@ void TerminalBackend::flush_screen() {
   if (g_resized) {
     g_resized = 0;
     curses_->take_terminal_size();
+    if (picture_ != nullptr) draw_picture();
   }
+  if (picture_ != nullptr) return;  // the picture stands until a text mode is set
   const uint16_t segment = video_active_segment();
   const uint8_t* video = segment_base(segment);
   if (video == nullptr) return;
@@ -493,6 +506,10 @@ void TerminalBackend::handle_signals() {
     }
   }
   if (g_resized) flush_screen();
+  if (g_capture) {
+    g_capture = 0;
+    capture_screen_now();
+  }
   if (g_end_signal != 0 && !ending_) end_program();
 }
 
@@ -508,11 +525,20 @@ void TerminalBackend::end_program() {
   dos_terminate(static_cast<uint8_t>(end_code_));
 }
 
+// The kernel captures the applet's screen; a failed capture rings the bell.
+void TerminalBackend::capture_screen_now() {
+  flush_screen();
+  const CaptureOutcome outcome = capture_applet_screen();
+  if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
+}
+
 void TerminalBackend::deliver_backlog() {
   std::size_t used = 0;
   for (; used < backlog_.size(); ++used) {
     const TerminalEvent& e = backlog_[used];
-    if (e.kind == TerminalEvent::Kind::Key) {
+    if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
+      capture_screen_now();  // the kernel's key: never reaches the applet
+    } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
     } else if (e.kind == TerminalEvent::Kind::MousePress) {
@@ -604,6 +630,63 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
   curses_->send(curses_->bell);
 }
 
+// The picture scaled to fit the terminal, keeping its proportions: each
+// cell is two pixels of 24-bit colour (upper half block), each the average
+// of the picture's pixels it covers.
+void TerminalBackend::draw_picture() {
+  if (!curses_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
+  const RgbPicture& p = *picture_;
+  std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  if (p.width > 0 && p.height > 0 && COLS > 0 && LINES > 0) {
+    const double scale = std::min(static_cast<double>(COLS) / p.width, 2.0 * LINES / p.height);
+    const int out_w = std::max(1, static_cast<int>(p.width * scale));
+    const int out_h = std::max(1, static_cast<int>(p.height * scale));  // half rows
+    const int left = (COLS - out_w) / 2;
+    const int top = (2 * LINES - out_h) / 4;
+    auto sample = [&](int ox, int oy) {
+      const int x0 = static_cast<int>(ox / scale), x1 = std::max(x0 + 1, std::min(p.width, static_cast<int>((ox + 1) / scale)));
+      const int y0 = static_cast<int>(oy / scale), y1 = std::max(y0 + 1, std::min(p.height, static_cast<int>((oy + 1) / scale)));
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int y = y0; y < y1 && y < p.height; ++y)
+        for (int x = x0; x < x1 && x < p.width; ++x) {
+          const uint32_t c = p.at(x, y);
+          r += c >> 16 & 0xFF, g += c >> 8 & 0xFF, b += c & 0xFF, ++n;
+        }
+      if (n == 0) return std::array<uint32_t, 3>{0, 0, 0};
+      return std::array<uint32_t, 3>{r / n, g / n, b / n};
+    };
+    char cell[64];
+    for (int row = 0; row * 2 < out_h; ++row) {
+      std::snprintf(cell, sizeof cell, "\x1b[%d;%dH", top + row + 1, left + 1);
+      out += cell;
+      for (int column = 0; column < out_w; ++column) {
+        const auto up = sample(column, 2 * row);
+        const auto down = 2 * row + 1 < out_h ? sample(column, 2 * row + 1) : std::array<uint32_t, 3>{0, 0, 0};
+        std::snprintf(cell, sizeof cell, "\x1b[38;2;%u;%u;%um\x1b[48;2;%u;%u;%um\xe2\x96\x80", up[0], up[1], up[2],
+                      down[0], down[1], down[2]);
+        out += cell;
+      }
+      out += "\x1b[0m";
+    }
+  }
+  curses_->send(out);
+}
+
+void TerminalBackend::show_picture(const RgbPicture* picture) {
+  if (picture == nullptr) {
+    if (picture_ == nullptr) return;
+    picture_ = nullptr;
+    if (curses_) {
+      clearok(curscr, TRUE);
+      curses_->renderer.invalidate();
+    }
+    flush_screen();
+    return;
+  }
+  picture_ = picture;
+  draw_picture();
+}
+
 bool TerminalBackend::interactive() const { return curses_ != nullptr && job_control_; }
 
 void TerminalBackend::suspend() {
@@ -631,6 +714,7 @@ void TerminalBackend::reclaim_terminal() {
   released_ = false;
   g_resumed = 0;
   enter_program_mode();
+  if (picture_ != nullptr) draw_picture();
   flush_screen();
 }
 

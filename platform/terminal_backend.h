@@ -58,6 +58,7 @@ class TerminalBackend final : public Backend {
   void reclaim_terminal() override;
   void shut_down() override;
   bool interactive() const override;
+  void show_picture(const RgbPicture* picture) override;
 
  private:
   struct Curses;
@@ -67,6 +68,8 @@ class TerminalBackend final : public Backend {
   void end_program();
   bool read_input();
   void deliver_backlog();
+  void capture_screen_now();
+  void draw_picture();
 
   Mode mode_;
   std::unique_ptr<Curses> curses_;
@@ -84,6 +87,7 @@ class TerminalBackend final : public Backend {
   int64_t last_bell_ms_ = -1000;
   int escape_delay_ms_ = 50;
   bool job_control_ = false;
+  const RgbPicture* picture_ = nullptr;  // shown in place of the text screen
 };
 
 // Process signals while a back end runs: SIGTERM, SIGHUP and SIGINT ask the

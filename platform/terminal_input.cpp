@@ -447,6 +447,13 @@ TerminalInputDecoder::Parse TerminalInputDecoder::parse_csi(std::vector<Terminal
                 out);
           }
           break;
+        case 24:  // F12: no word of AH=00h; the enhanced keyboard's 8600h,
+                  // which the back end takes as the kernel's capture key
+          if (!options_.shifted_function_keys_as_f11_f20) {
+            key(0x8600, out);
+            break;
+          }
+          [[fallthrough]];
         default:
           if (options_.shifted_function_keys_as_f11_f20) {
             // F11..F20 strings: 23 24 25 26 28 29 31 32 33 34.

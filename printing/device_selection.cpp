@@ -103,15 +103,15 @@ void unpack_device_record(const uint8_t* b, DeviceRecord& d) {
   d.data_bits_code = read_le16(b + 12);
   d.stop_bits_code = read_le16(b + 14);
   d.parity_code = read_le16(b + 16);
-  d.top_offset = static_cast<ScaledPoint>(read_le32(b + 18));
-  d.left_offset = static_cast<ScaledPoint>(read_le32(b + 22));
-  d.page_length = static_cast<ScaledPoint>(read_le32(b + 26));
-  d.page_width = static_cast<ScaledPoint>(read_le32(b + 30));
-  d.top_margin = static_cast<ScaledPoint>(read_le32(b + 34));
-  d.bottom_margin = static_cast<ScaledPoint>(read_le32(b + 38));
-  d.left_margin = static_cast<ScaledPoint>(read_le32(b + 42));
-  d.right_margin = static_cast<ScaledPoint>(read_le32(b + 46));
-  d.line_height = static_cast<ScaledPoint>(read_le32(b + 50));
+  d.top_offset = stored_length(b + 18);
+  d.left_offset = stored_length(b + 22);
+  d.page_length = stored_length(b + 26);
+  d.page_width = stored_length(b + 30);
+  d.top_margin = stored_length(b + 34);
+  d.bottom_margin = stored_length(b + 38);
+  d.left_margin = stored_length(b + 42);
+  d.right_margin = stored_length(b + 46);
+  d.line_height = stored_length(b + 50);
   d.font_id = read_le16(b + 54);
   d.time_out = read_le16(b + 56);
   d.bins = read_le16(b + 58);
@@ -120,7 +120,7 @@ void unpack_device_record(const uint8_t* b, DeviceRecord& d) {
 }
 
 void unpack_printer_record(const uint8_t* b, PrinterRecord& r) {
-  auto sp = [b](int at) { return static_cast<ScaledPoint>(read_le32(b + at)); };
+  auto sp = [b](int at) { return stored_length(b + at); };
   auto w = [b](int at) { return read_le16(b + at); };
   r.init_sequence_id = w(0);
   r.reset_sequence_id = w(2);

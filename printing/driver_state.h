@@ -3,11 +3,22 @@
 // the driver's hook table. Device selection fills the record; the output
 // devices and the page engine read it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+
+#include "platform/little_endian.h"
 
 // A length in 1/65536 of a point, 72.27 points to the inch
 // (4,736,286.72 per inch).
 using ScaledPoint = int32_t;
+
+// Lengths taken from the printer database are held to 100 inches either
+// way, past any paper, so that the page arithmetic on a few of them stays
+// inside 32 bits whatever a damaged database holds.
+constexpr ScaledPoint SP_STORED_LIMIT = 473628672;
+inline ScaledPoint stored_length(const uint8_t* p) {
+  return std::clamp(static_cast<ScaledPoint>(read_le32(p)), -SP_STORED_LIMIT, SP_STORED_LIMIT);
+}
 
 // Output types of a DeviceRecord.
 constexpr uint16_t OUTPUT_PARALLEL = 0;

@@ -439,7 +439,7 @@ void compute_scalable_size(ScaledPoint s) {
 // ---- Stored records ----
 
 namespace {
-ScaledPoint sp_at(const uint8_t* p) { return static_cast<ScaledPoint>(read_le32(p)); }
+ScaledPoint sp_at(const uint8_t* p) { return stored_length(p); }
 }  // namespace
 
 void unpack_font_entry(const uint8_t* b, FontEntry& e) {
@@ -553,8 +553,16 @@ int16_t load_current_font() {
   if (f.metrics.ascent == 0) f.metrics.ascent = DEFAULT_ASCENT;
   if (f.metrics.descent == 0) f.metrics.descent = DEFAULT_DESCENT;
 
-  f.horizontal = def && def->has_horizontal ? def->horizontal : printer_layout.horizontal;
-  if (f.horizontal.step_width == 0) f.horizontal.step_width = DEFAULT_PITCH;
+  // A font without a horizontal record of its own steps with the printer's
+  // default record, whose step is a blank of this font (so that a 12 cpi
+  // font does not move in steps of the record's 0.1 in).
+  if (def && def->has_horizontal) {
+    f.horizontal = def->horizontal;
+    if (f.horizontal.step_width == 0) f.horizontal.step_width = DEFAULT_PITCH;
+  } else {
+    f.horizontal = printer_layout.horizontal;
+    if (f.horizontal.step_sequence == 0) f.horizontal.step_width = 0;  // the blank's width, when computed
+  }
   if (f.horizontal.largest_count == 0) f.horizontal.largest_count = 1;
   f.vertical = def && def->has_vertical ? def->vertical : printer_layout.vertical;
   if (f.vertical.line_unit == 0) f.vertical.line_unit = DEFAULT_LINE_UNIT;

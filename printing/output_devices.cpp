@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/little_endian.h"
@@ -27,11 +28,53 @@ const OutputDevice* current_row() {
   return type < OUTPUT_TYPE_COUNT ? &output_device_table[type] : nullptr;
 }
 
+// Why the current port's print program failed, or the empty text.
+std::string port_failure() {
+  switch (drv.device.output_type) {
+    case OUTPUT_PARALLEL: return printer_port_error(outdev.printer_number);
+    case OUTPUT_SERIAL: return serial_port_error(outdev.serial_port);
+    default: return {};
+  }
+}
+
 [[noreturn]] void fatal(uint16_t code, DriverArgument argument = {}) {
+  // A print program that failed says why in its first line of error output:
+  // it follows the driver's message.
+  const std::string failure = port_failure();
+  if (!failure.empty()) {
+    char text[DRIVER_MESSAGE_SIZE];
+    const char* format = find_message_text(driver_message_table, code);
+    char message[DRIVER_MESSAGE_SIZE];
+    if (format && std::strstr(format, "%s"))
+      std::snprintf(message, sizeof message, format, argument.text);
+    else if (format)
+      std::snprintf(message, sizeof message, format, static_cast<int>(argument.number));
+    else
+      message[0] = 0;
+    const std::size_t length = std::strlen(message);
+    if (length > 0 && message[length - 1] == '.') message[length - 1] = 0;
+    std::snprintf(text, sizeof text, "%s: %s", message, failure.c_str());
+    show_driver_text("%s", MSG_FATAL, text);
+    dos_terminate(MSG_FATAL);
+  }
   show_driver_message(driver_message_table, code, MSG_FATAL, argument);
   // A fatal message does not come back; should a display hook return
   // anyway, the program ends as emit_driver_message would end it.
   dos_terminate(MSG_FATAL);
+}
+
+// 1-4 for "PRN" and "LPT1" to "LPT4" (any case, a colon after the name
+// allowed), else 0.
+int dos_printer_number(const char* name) {
+  char upper[8] = {};
+  std::size_t n = 0;
+  for (; name[n] && n < sizeof upper - 1; ++n)
+    upper[n] = static_cast<char>(name[n] >= 'a' && name[n] <= 'z' ? name[n] - 32 : name[n]);
+  if (name[n]) return 0;
+  if (n > 0 && upper[n - 1] == ':') upper[--n] = 0;
+  if (std::strcmp(upper, "PRN") == 0) return 1;
+  if (n == 4 && std::strncmp(upper, "LPT", 3) == 0 && upper[3] >= '1' && upper[3] <= '4') return upper[3] - '0';
+  return 0;
 }
 
 // ---- file and spool output buffer ----
@@ -287,12 +330,12 @@ int16_t open_parallel_device(uint16_t port) {
 }
 
 int16_t close_parallel_device(uint16_t) {
-  end_printer_port_output(outdev.printer_number);
-  return CLOSE_OK;
+  return end_printer_port_output(outdev.printer_number) ? CLOSE_OK : CLOSE_PARALLEL;
 }
 
 int16_t put_parallel_device(uint8_t character) {
   const uint8_t status = bios_printer_status(outdev.printer_number);
+  if (!printer_port_error(outdev.printer_number).empty()) return PUT_WRITE_ERROR;  // its print program failed
   const bool ready = (status & PRINTER_NOT_BUSY) && (status & PRINTER_SELECTED) && !(status & PRINTER_OUT_OF_PAPER);
   if (ready) {
     const uint8_t after = bios_printer_write(outdev.printer_number, character);
@@ -318,12 +361,12 @@ int16_t open_serial_device(uint16_t port) {
 }
 
 int16_t close_serial_device(uint16_t) {
-  end_serial_port_output(outdev.serial_port);
-  return CLOSE_OK;
+  return end_serial_port_output(outdev.serial_port) ? CLOSE_OK : CLOSE_SERIAL;
 }
 
 int16_t put_serial_device(uint8_t character) {
   const auto line = static_cast<uint8_t>(bios_serial_status(outdev.serial_port) >> 8);
+  if (!serial_port_error(outdev.serial_port).empty()) return PUT_WRITE_ERROR;
   if (!(line & SERIAL_THR_EMPTY)) return PUT_BUSY;
   const auto after = static_cast<uint8_t>(bios_serial_send(outdev.serial_port, character) >> 8);
   return (after & SERIAL_TIME_OUT) ? PUT_BUSY : PUT_WRITTEN;
@@ -335,6 +378,13 @@ int16_t open_file_device(uint16_t) {
   outdev.buffer_count = 0;
   const char* name = drv.device_file_name;
   if (!name || !*name) return OPEN_FILE_OR_DEVICE;
+  // The DOS printer devices (PRN is LPT1) go where their BIOS printer goes,
+  // a print program included: the job continues as a parallel device.
+  if (const int printer = dos_printer_number(name); printer > 0) {
+    drv.device.output_type = OUTPUT_PARALLEL;
+    drv.device.port = static_cast<uint16_t>(printer);
+    return open_parallel_device(drv.device.port);
+  }
   const uint16_t flags = drv.device.stop_bits_code ? 0x109 : 0x301;  // append, or replace
   int16_t handle = driver_open_file(name, flags, 0);
   const std::size_t length = std::strlen(name);

@@ -121,7 +121,9 @@ void begin_font_output() {
   feature_hooks.font_download(0);
   feature_hooks.send_sequence(fonts.font.metrics.select_sequence, fonts.font.select_parameter);
   compute_motion_model();
-  return_carriage();
+  // A select sequence may move the head; a font that sends none leaves it
+  // where it is, so that plain text stays plain on a font change.
+  if (fonts.font.metrics.select_sequence) return_carriage();
 }
 
 void end_printer_setup() {
@@ -523,7 +525,10 @@ ScaledPoint print_char(uint8_t c) {
   clip_vertical_move();
 
   const bool measuring = page.state >= DRIVER_MEASURING;
-  if (page.x != page.last_x || page.y != page.last_y) {
+  // Selecting a font for output returns the carriage: the head then has to
+  // come back to x even on the line and at the place printed last.
+  const bool head_away = abs_sp(page.x - page.model.head_x) >= page.model.snap_x;
+  if (page.x != page.last_x || page.y != page.last_y || (head_away && !measuring)) {
     move_head_to_position();
     ensure_font_selected();
     if (!measuring) {
@@ -688,7 +693,7 @@ int16_t pop_layout() {
   uint8_t image[LAYOUT_BLOCK_SIZE] = {};
   read_memory_block(level.block, 0, LAYOUT_BLOCK_SIZE, 0, image);
   unpack_layout(image, page.layout);
-  page.layout_flags = level.flags | 1;
+  page.layout_flags = level.flags;
   restore_font_state(level.font);
   level.used = false;
   return drv.last_error = 0;
@@ -699,10 +704,15 @@ int16_t end_print_job() {
     if (page.state >= DRIVER_BODY && !page.page_ejected) {
       page.state = DRIVER_BODY;
       eject_page();
+    }
+    // The last sheet is fed out, also when its eject was made by the caller
+    // and the form feed still waits for the next page's first move.
+    if (page.state >= DRIVER_BODY && page.new_page_pending && page.stage >= STAGE_JOB) {
       page.state = DRIVER_FINISHING;
-      page.y = page.model.y_origin;  // the next sheet's top of form: the sheet is fed out
+      page.y = page.model.y_origin;  // the next sheet's top of form
+      page.x = page.model.x_origin;
       move_head_to_position();
-      if (page.stage >= STAGE_JOB) flush_output_device();
+      flush_output_device();
     }
     if (page.state > DRIVER_CONFIGURED) page.state = DRIVER_FINISHING;
     run_end_chain();

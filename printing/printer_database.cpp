@@ -114,7 +114,7 @@ uint8_t* slot(DbObjectDescriptor& d, uint16_t n) { return d.buffer + static_cast
 
 // The end of the element table, computed in 16 bits as the format says.
 uint16_t table_end(const DbObjectDescriptor& d) {
-  return static_cast<uint16_t>(DB_HEADER_SIZE + d.header.element_count * d.header.element_size);
+  return static_cast<uint16_t>(DB_HEADER_SIZE + uint32_t{d.header.element_count} * d.header.element_size);
 }
 
 int16_t fail(uint16_t id, DbObjectDescriptor& d, int16_t code) {

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "platform/host_process.h"
 #include "platform/kernel_directory.h"
+#include "platform/screen_capture.h"
 #include "pvx/kernel_config_writer.h"
 
 namespace {
@@ -61,7 +63,12 @@ int run_applet(const std::string& program, const std::vector<std::string>& args,
     const std::string failure = run_listed_program(kernel_dir, index);
     if (!failure.empty()) report_and_wait(failure);
   };
+  // `pvx capture` finds the running applet through this file.
+  const std::filesystem::path pid_file = std::filesystem::path(kernel_dir) / APPLET_PID_NAME;
+  hooks.started = [&](pid_t child) { std::ofstream(pid_file) << child << "\n"; };
   const HostExit how = run_job_child(plan, hooks);
+  std::error_code ec;
+  std::filesystem::remove(pid_file, ec);
   if (!how.error.empty() && error != nullptr) *error = how.error;
   return how.status();
 }

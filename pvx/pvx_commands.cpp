@@ -1,16 +1,21 @@
 #include "pvx/pvx_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
+#include <thread>
 #include <string_view>
 #include <system_error>
 
 #include "platform/kernel_directory.h"
+#include "platform/screen_capture.h"
 #include "pvx/applet_runner.h"
 #include "pvx/kernel_config_writer.h"
+#include "printing/printer_db_writer.h"
 #include "pvx/setting_options.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +30,23 @@ constexpr const char* USAGE =
     "and runs the applets under it.\n"
     "\n"
     "Commands:\n"
-    "  init [SETTINGS]  prepare the kernel directory (existing files are kept),\n"
-    "                   then change the settings given\n"
+    "  init [SETTINGS]  prepare the kernel directory (existing files are kept,\n"
+    "                   a printer database PRINTERS.DB is put in the home\n"
+    "                   folder when none is there), then change the settings\n"
+    "  init --printers  also write PRINTERS.DB anew (the old one is replaced\n"
+    "                   only once the new one is written whole)\n"
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
     "  scheduler        run the scheduler; the directory is prepared on first use\n"
+    "  calculator       run the calculator; the directory is prepared on first use\n"
+    "  editor [-clipboard]\n"
+    "                   run the editor; with -clipboard it edits the kernel's\n"
+    "                   clipboard file\n"
+    "  grabber          run the grabber (Pivora Grab Menu): the captured screens\n"
+    "  capture          capture the screen of the applet running under pvx now\n"
+    "                   (as its capture key F12 does) into a PCX picture\n"
+    "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
+    "                   shows\n"
     "  --help           show this text\n"
     "\n"
     "Options:\n"
@@ -53,13 +70,16 @@ constexpr const char* USAGE =
     "                       add a program to the kernel's program list (50 fit;\n"
     "                       the applets show 20 characters of the name)\n"
     "\n"
-    "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
+    "Keys: while an applet runs under pvx, F12 captures its screen (on the\n"
+  "Linux console, where F12 is Shift-F2, use pvx capture).\n"
+  "\n"
+  "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
     "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
-    "command line or value; the scheduler's own code otherwise.\n";
+    "command line or value; the applet's own code otherwise.\n";
 
 constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
@@ -68,6 +88,7 @@ struct CommandLine {
   std::string dir;
   std::vector<std::string> rest;  // passed on to the applet
   SettingChanges settings;        // of init and set
+  bool printers = false;          // init --printers: PRINTERS.DB written anew
   std::string error;
 };
 
@@ -89,6 +110,11 @@ CommandLine parse_command_line(int argc, char** argv) {
     }
     if (a.starts_with("--dir=")) {
       cl.dir = std::string(a.substr(6));
+      ++i;
+      continue;
+    }
+    if (cl.command == "init" && a == "--printers") {
+      cl.printers = true;
       ++i;
       continue;
     }
@@ -164,6 +190,41 @@ int run_named_applet(const std::string& name, const CommandLine& cl) {
   return code;
 }
 
+// Asks the applet running under pvx (its process id in APPLET.PID) to
+// capture its screen, and reports what it did.
+int capture_running_applet(const CommandLine& cl) {
+  const std::string dir = choose_kernel_directory(cl.dir);
+  std::string text;
+  if (dir.empty() || !read_whole_file(fs::path(dir) / APPLET_PID_NAME, text)) {
+    std::fprintf(stderr, "pvx: no applet is running under pvx\n");
+    return 1;
+  }
+  char* end = nullptr;
+  const long pid = std::strtol(text.c_str(), &end, 10);
+  if (pid <= 1 || end == text.c_str() || kill(static_cast<pid_t>(pid), 0) != 0) {
+    std::fprintf(stderr, "pvx: no applet is running under pvx\n");
+    return 1;
+  }
+  const fs::path outcome = fs::path(dir) / CAPTURE_OUTCOME_NAME;
+  std::error_code ec;
+  fs::remove(outcome, ec);
+  if (kill(static_cast<pid_t>(pid), SIGUSR1) != 0) {
+    std::fprintf(stderr, "pvx: cannot reach the applet\n");
+    return 1;
+  }
+  // The applet captures at its next key poll; a busy one may take a while.
+  for (int wait = 0; wait < 100; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (read_whole_file(outcome, text) && !text.empty() && text.back() == '\n') {
+      const bool ok = text.starts_with("captured ");
+      std::fprintf(ok ? stdout : stderr, "pvx: %s", text.c_str());
+      return ok ? 0 : 1;
+    }
+  }
+  std::fprintf(stderr, "pvx: the applet did not answer\n");
+  return 1;
+}
+
 }  // namespace
 
 std::string choose_kernel_directory(const std::string& dir_option) {
@@ -173,8 +234,9 @@ std::string choose_kernel_directory(const std::string& dir_option) {
   return default_kernel_directory_location();
 }
 
-bool prepare_kernel_directory(const std::string& dir, std::string* error) {
+bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers) {
   if (!create_kernel_directory(dir, error)) return false;
+  if (!write_printer_database((fs::path(dir) / KERNEL_HOME_NAME).string(), new_printers, error)) return false;
   std::error_code ec;
   fs::path config = fs::path(dir) / KERNEL_CONFIG_NAME;
   if (fs::exists(config, ec)) return true;
@@ -250,7 +312,7 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: no kernel directory (set HOME, XDG_DATA_HOME or use --dir)\n");
       return 2;
     }
-    if (cl.command == "init" && !prepare_kernel_directory(dir, &error)) {
+    if (cl.command == "init" && !prepare_kernel_directory(dir, &error, cl.printers)) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
@@ -271,6 +333,10 @@ int pvx_main(int argc, char** argv) {
     return 0;
   }
   if (cl.command == "scheduler") return run_named_applet("scheduler", cl);
+  if (cl.command == "calculator") return run_named_applet("calculator", cl);
+  if (cl.command == "editor") return run_named_applet("editor", cl);
+  if (cl.command == "grabber") return run_named_applet("grabber", cl);
+  if (cl.command == "capture") return capture_running_applet(cl);
   if (cl.command.empty())
     std::fputs(USAGE, stderr);
   else

@@ -1,9 +1,11 @@
 // The stand-in kernel's command: prepares the kernel directory and runs the
 // applets under it.
-//   pvx init [--dir D] [SETTINGS]  prepare the kernel directory, then change
-//                                  the settings given
+//   pvx init [--dir D] [--printers] [SETTINGS]  prepare the kernel directory
+//                                  (--printers: the printer database anew),
+//                                  then change the settings given
 //   pvx set [--dir D] SETTINGS     change settings, keeping all others
 //   pvx scheduler [--dir D] [ARG]  run the scheduler (preparing the directory first)
+//   pvx editor [--dir D] [-clipboard]  run the editor
 //   pvx --help
 #pragma once
 #include <string>
@@ -19,8 +21,9 @@ int pvx_main(int argc, char** argv);
 std::string choose_kernel_directory(const std::string& dir_option);
 
 // Creates the kernel directory with its settings and configuration file
-// (both kept when they exist). False with a message in *error.
-bool prepare_kernel_directory(const std::string& dir, std::string* error);
+// (both kept when they exist) and the printer database in its home folder
+// (kept when it exists, unless new_printers). False with a message in *error.
+bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers = false);
 
 // Lays the changes over the directory's PVX.CFG and KERNEL.INI (each only
 // when a change concerns it), keeping every other setting. Both files are

@@ -193,8 +193,10 @@ void draw_fatal_banner() {
 
 // --- Messages ------------------------------------------------------------------------
 
-void show_message_box(const char* text, LineList lines, const char* title) {
-  if (kernel_link.block != nullptr) kb_set_message_byte(kernel_link.block, 0);
+const MessageBoxVersion HOST_MESSAGE_BOX{true, true};
+
+void show_message_box_as(const MessageBoxVersion& version, const char* text, LineList lines, const char* title) {
+  if (version.clears_message_byte && kernel_link.block != nullptr) kb_set_message_byte(kernel_link.block, 0);
   push_zones();
   CursorState cursor;
   save_cursor(&cursor);
@@ -203,9 +205,24 @@ void show_message_box(const char* text, LineList lines, const char* title) {
   flush_keys_beep();
   if (text != nullptr) run_message(-1, -1, text, title);
   else run_message_box(-1, -1, 5, lines, title);
-  apply_colour_scheme();
+  if (version.reapplies_colour_scheme) {
+    apply_colour_scheme();
+  } else {
+    const ColourClass& d = kconfig.colour_scheme.classes[COLOUR_CLASS_DIALOG];
+    set_colours(COLOUR_SET_DIALOG, d.normal, d.highlight, d.hot, d.border);
+  }
   restore_cursor(&cursor);
   pop_zones();
+}
+
+void show_message_box(const char* text, LineList lines, const char* title) {
+  show_message_box_as(HOST_MESSAGE_BOX, text, lines, title);
+}
+
+void show_error_text_as(const MessageBoxVersion& version, const char* text) {
+  char buffer[ERROR_TEXT_SIZE];
+  std::snprintf(buffer, sizeof buffer, "%s", text != nullptr ? text : "");
+  show_message_box_as(version, buffer, nullptr, ERROR_BOX_TITLE);
 }
 
 void show_error_box(const char* format, ...) {
@@ -238,16 +255,27 @@ int16_t remap_accept_cancel_key(KeyCode key) {
   return 1;
 }
 
+const ActionPromptVersion HOST_ACTION_PROMPT{nullptr, DEFAULT_ACTION_TEXT};
+
 int16_t run_action_prompt(int16_t row, int16_t column, LineList lines, LineList buttons, int16_t default_button,
                           const char* title) {
-  const char* default_lines[2] = {DEFAULT_ACTION_TEXT, nullptr};
+  return run_action_prompt_as(HOST_ACTION_PROMPT, row, column, lines, buttons, default_button, title);
+}
+
+int16_t run_action_prompt_as(const ActionPromptVersion& version, int16_t row, int16_t column, LineList lines,
+                             LineList buttons, int16_t default_button, const char* title) {
+  const char* default_lines[2] = {version.default_line, nullptr};
   if (lines == nullptr || lines[0] == nullptr) lines = default_lines;
   push_window(static_cast<int16_t>(tk.current_window_id));
   push_zones();
 
   int16_t hint = open_window(tk.last_row, 0, tk.last_row, 79, nullptr, WF_CLEAR_ON_SHOW, COLOUR_CLASS_BOTTOM_LINE);
-  put_string_in_window(0, 0, tk.attr_normal, message_b(MSG_B_ACTION_HINT));
-  put_char_in_window(0, 1, 26);
+  if (version.hint_text != nullptr) {
+    put_string_in_window(0, 0, tk.attr_normal, version.hint_text);
+  } else {
+    put_string_in_window(0, 0, tk.attr_normal, message_b(MSG_B_ACTION_HINT));
+    put_char_in_window(0, 1, 26);
+  }
   struct Span {
     int16_t first, last;
   };
@@ -288,25 +316,39 @@ KeyCode ask_yes_no(int16_t row, int16_t column, const char* title, const char* q
   return run_yes_no_dialog(row, column, title, lines, default_yes);
 }
 
+const TextInputVersion HOST_TEXT_INPUT{false, show_field_hint};
+
 int16_t run_text_input(int16_t row, int16_t column, LineList prompts, char* buffer, int16_t max_length,
                        const char* title) {
-  max_length = std::clamp<int16_t>(max_length, 0, TEXT_INPUT_SIZE - 1);
+  return run_text_input_as(HOST_TEXT_INPUT, row, column, prompts, buffer, max_length, title);
+}
+
+int16_t run_text_input_as(const TextInputVersion& version, int16_t row, int16_t column, LineList prompts,
+                          char* buffer, int16_t max_length, const char* title) {
+  if (version.edits_in_place && buffer == nullptr) return 0;
+  max_length = version.edits_in_place ? std::max<int16_t>(max_length, 0)
+                                      : std::clamp<int16_t>(max_length, 0, TEXT_INPUT_SIZE - 1);
   set_hotkey(KEY_F9, remap_accept_cancel_key);
   set_hotkey(KEY_F10, remap_accept_cancel_key);
   push_zones();
-  int16_t hint = show_field_hint();
+  int16_t hint = version.show_hint != nullptr ? version.show_hint() : 0;
 
-  char work[TEXT_INPUT_SIZE] = {};
-  std::snprintf(work, sizeof work, "%.*s", static_cast<int>(max_length), buffer != nullptr ? buffer : "");
-  KeyCode key = run_input_box_titled(row, column, prompts, work, max_length, title);
-  bool accepted = key == KEY_ENTER;
-  if (accepted && buffer != nullptr) {
-    std::size_t length = std::min(std::strlen(work), static_cast<std::size_t>(max_length));
-    std::memcpy(buffer, work, length);
-    buffer[length] = 0;
+  bool accepted = false;
+  if (version.edits_in_place) {
+    accepted = run_input_box_titled(row, column, prompts, buffer, max_length, title) == KEY_ENTER;
+  } else {
+    char work[TEXT_INPUT_SIZE] = {};
+    std::snprintf(work, sizeof work, "%.*s", static_cast<int>(max_length), buffer != nullptr ? buffer : "");
+    KeyCode key = run_input_box_titled(row, column, prompts, work, max_length, title);
+    accepted = key == KEY_ENTER;
+    if (accepted && buffer != nullptr) {
+      std::size_t length = std::min(std::strlen(work), static_cast<std::size_t>(max_length));
+      std::memcpy(buffer, work, length);
+      buffer[length] = 0;
+    }
   }
 
-  close_window(hint);
+  if (hint > 0) close_window(hint);
   pop_zones();
   set_hotkey(KEY_F9, nullptr);
   set_hotkey(KEY_F10, nullptr);

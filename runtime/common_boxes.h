@@ -85,6 +85,17 @@ void draw_fatal_banner();
 // visible rows, in the error colour class, until Enter or Esc.
 void show_message_box(const char* text, LineList lines, const char* title);
 void show_error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What an applet's own version of the message box does differently.
+struct MessageBoxVersion {
+  bool clears_message_byte;    // the KernelBlock message byte is set to 0 first
+  bool reapplies_colour_scheme;  // afterwards apply_colour_scheme; false: only
+                                 // COLOUR_SET_DIALOG goes back to class 6
+};
+extern const MessageBoxVersion HOST_MESSAGE_BOX;  // show_message_box's own
+void show_message_box_as(const MessageBoxVersion& version, const char* text, LineList lines, const char* title);
+// The text (cut to ERROR_TEXT_SIZE - 1 characters) under " Error ".
+void show_error_text_as(const MessageBoxVersion& version, const char* text);
 void show_out_of_memory();
 void show_disk_full();
 
@@ -100,6 +111,16 @@ int16_t remap_accept_cancel_key(KeyCode key);
 // when cancelled.
 int16_t run_action_prompt(int16_t row, int16_t column, LineList lines, LineList buttons, int16_t default_button,
                           const char* title);
+// What an applet's own action prompt does differently: its hint text (null:
+// the MessageTable's, whose placeholder at column 1 is overlaid with the
+// right arrow) and the prompt line shown for an empty line list.
+struct ActionPromptVersion {
+  const char* hint_text;
+  const char* default_line;
+};
+extern const ActionPromptVersion HOST_ACTION_PROMPT;
+int16_t run_action_prompt_as(const ActionPromptVersion& version, int16_t row, int16_t column, LineList lines,
+                             LineList buttons, int16_t default_button, const char* title);
 // 'Y' (89), 'N' (78) or Esc (27). default_yes 1 = Yes, 0 = No.
 KeyCode run_yes_no_dialog(int16_t row, int16_t column, const char* title, LineList lines, int16_t default_yes);
 KeyCode ask_yes_no(int16_t row, int16_t column, const char* title, const char* question, int16_t default_yes);
@@ -107,6 +128,17 @@ KeyCode ask_yes_no(int16_t row, int16_t column, const char* title, const char* q
 // Text and maximum length are at most 79 characters.
 int16_t run_text_input(int16_t row, int16_t column, LineList prompts, char* buffer, int16_t max_length,
                        const char* title);
+// What an applet's own text input does differently: edits_in_place (the
+// input box edits the caller's buffer, so after a cancel it holds what was
+// typed; the maximum length is then the caller's, bounded by the buffer it
+// promises) and the hint line it shows.
+struct TextInputVersion {
+  bool edits_in_place;
+  int16_t (*show_hint)();
+};
+extern const TextInputVersion HOST_TEXT_INPUT;
+int16_t run_text_input_as(const TextInputVersion& version, int16_t row, int16_t column, LineList prompts,
+                          char* buffer, int16_t max_length, const char* title);
 int16_t ask_text(int16_t row, int16_t column, const char* prompt, char* buffer, int16_t max_length,
                  const char* title);
 

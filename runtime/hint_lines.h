@@ -6,6 +6,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+
+#include "toolkit/key_codes.h"
 
 // Each opens a borderless window over the last screen row (colour class 2)
 // and returns its handle; the caller closes it with close_window when its
@@ -16,6 +19,36 @@ int16_t show_menu_bar_hint();
 int16_t show_select_bar_hint();
 int16_t show_scroll_hint();
 int16_t show_tab_field_hint();
+// The layout of one hint line: its text (held, or by index from table A
+// of the MessageTable when text is null), texts written over it in the
+// bright attribute, bright column spans and mouse zones giving keys. An
+// applet's own version of a hint line is such a record.
+struct HintOverlay {
+  int16_t column;
+  const char* text;
+};
+struct HintSpan {
+  int16_t first, last;
+};
+struct HintZone {
+  int16_t first, last;
+  KeyCode key;
+};
+struct HintLine {
+  const char* text;
+  int text_index;
+  std::initializer_list<HintOverlay> overlays;
+  std::initializer_list<HintSpan> bright;
+  std::initializer_list<HintZone> zones;
+};
+// The host's layouts, for versions that differ only in their text.
+const HintLine& field_hint_line();
+const HintLine& pick_hint_line();
+const HintLine& tab_field_hint_line();
+// Opens the hint window and writes the layout, as show_field_hint does;
+// a text that is not null stands in for the layout's own.
+int16_t show_hint_line(const HintLine& layout, const char* text = nullptr);
+
 // Writes the entry-list hint on the bottom-line window itself (its old
 // zones removed); opens no window.
 void show_entry_hint();

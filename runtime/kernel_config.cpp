@@ -90,7 +90,9 @@ std::optional<KernelConfigData> parse_kernel_config(std::span<const uint8_t> hea
   return d;
 }
 
-uint16_t open_kernel_config() {
+uint16_t open_kernel_config() { return open_kernel_config_as(DOS_OPEN_READ); }
+
+uint16_t open_kernel_config_as(uint8_t open_mode) {
   char path[KB_CONFIG_PATH_ROOM] = {};
   if (kernel_link.block) kb_copy_config_path(kernel_link.block, path);
   uint8_t attributes = 0;
@@ -98,13 +100,20 @@ uint16_t open_kernel_config() {
     fail_start("Unable to find configuration file (has it been deleted?).");
   }
   uint16_t handle = 0;
-  if (dos_open(path, DOS_OPEN_READ, handle) != DOS_OK) fail_start("Unable to open configuration file.");
+  if (dos_open(path, open_mode, handle) != DOS_OK) fail_start("Unable to open configuration file.");
   return handle;
 }
 
 void close_file(uint16_t handle) { dos_close(handle); }
 
+const KernelConfigReading HOST_KERNEL_CONFIG_READING{DOS_OPEN_READ, "PVX definition file has been corrupted!", false,
+                                                     true};
+
 int read_kernel_config(ProgramListEntry* programs) {
+  return read_kernel_config_as(HOST_KERNEL_CONFIG_READING, programs);
+}
+
+int read_kernel_config_as(const KernelConfigReading& reading, ProgramListEntry* programs) {
   // The buffer goes back to the heap on every way out, the program's end
   // through open_kernel_config included.
   struct FarFree {
@@ -112,12 +121,14 @@ int read_kernel_config(ProgramListEntry* programs) {
   };
   std::unique_ptr<uint8_t, FarFree> buffer(static_cast<uint8_t*>(far_calloc(1, KERNEL_CONFIG_BODY_SIZE)));
   uint8_t* body = buffer.get();
-  if (!body) {
-    kernel_config_hooks.show_error_box("PVX definition file has been corrupted!");
+  auto bad_file = [&reading] {
+    if (reading.bad_file_ends_program) kernel_config_hooks.exit_program(reading.bad_file_message, 255);
+    kernel_config_hooks.show_error_box(reading.bad_file_message);
     return 0;
-  }
+  };
+  if (!body) return bad_file();
   uint8_t header[KERNEL_CONFIG_HEADER_SIZE] = {};
-  uint16_t handle = open_kernel_config();
+  uint16_t handle = open_kernel_config_as(reading.open_mode);
   uint16_t header_read = 0, body_read = 0;
   if (dos_read(handle, header, sizeof header, header_read) != DOS_OK) header_read = 0;
   if (dos_read(handle, body, static_cast<uint16_t>(KERNEL_CONFIG_BODY_SIZE), body_read) != DOS_OK) body_read = 0;
@@ -127,8 +138,7 @@ int read_kernel_config(ProgramListEntry* programs) {
       parse_kernel_config(std::span<const uint8_t>(header, header_read), std::span<const uint8_t>(body, body_read));
   if (!data) {
     buffer.reset();
-    kernel_config_hooks.show_error_box("PVX definition file has been corrupted!");
-    return 0;
+    return bad_file();
   }
 
   tk.snow_guard = tk.adapter == ADAPTER_CGA ? data->cga_retrace : 0;
@@ -137,8 +147,10 @@ int read_kernel_config(ProgramListEntry* programs) {
   kconfig.date_format = data->date_format;
   kconfig.time_format = data->time_format;
   kconfig.colour_scheme = data->colour_scheme;
-  kconfig.screen_rows = data->screen_rows;
-  kconfig.text_mode = data->text_mode;
+  if (reading.takes_screen_settings) {
+    kconfig.screen_rows = data->screen_rows;
+    kconfig.text_mode = data->text_mode;
+  }
 
   if (programs) {
     // The stored count is the kernel's; the list has room for 50 programs.

@@ -129,3 +129,18 @@ void close_file(uint16_t handle);
 // list. 1 for a good file; 0 after the error box for a bad one, with no
 // global changed.
 int read_kernel_config(ProgramListEntry* programs);
+
+// What an applet's own version of the reader does differently: the open
+// mode (DOS_OPEN_READ for the host), the message for a bad file, whether a
+// bad file ends the program (exit_program with 255) instead of the error
+// box and a result of 0, and whether the screen rows and text mode are
+// taken from the file.
+struct KernelConfigReading {
+  uint8_t open_mode;
+  const char* bad_file_message;
+  bool bad_file_ends_program;
+  bool takes_screen_settings;
+};
+extern const KernelConfigReading HOST_KERNEL_CONFIG_READING;
+uint16_t open_kernel_config_as(uint8_t open_mode);
+int read_kernel_config_as(const KernelConfigReading& reading, ProgramListEntry* programs);

@@ -51,7 +51,13 @@ int16_t find_return_task() {
 
 bool has_calling_task() { return kernel_link.own_task != nullptr && tr_caller_id(kernel_link.own_task) != 0; }
 
-void switch_task(void (*redraw_key_bar)()) {
+namespace {
+void show_switch_error(const char* message) { show_error_box("%s", message); }
+}  // namespace
+
+void switch_task(void (*redraw_key_bar)()) { switch_task_as(TaskSwitchVersion{show_switch_error, redraw_key_bar}); }
+
+void switch_task_as(const TaskSwitchVersion& version) {
   int16_t slot = find_return_task();
   if (slot == 0) {
     kernel_call(KERNEL_FN_RETURN, 0);
@@ -59,9 +65,9 @@ void switch_task(void (*redraw_key_bar)()) {
     // The kernel finishes the switch in its own time (on a PC from its timer
     // interrupt); each poll gives the stand-in its turn.
     while (kb_switch_busy(kernel_link.block) != 0) kernel_on_idle();
-  } else {
-    show_error_box("%s", SWITCH_FAILED_MESSAGE);
+  } else if (version.show_error != nullptr) {
+    version.show_error(SWITCH_FAILED_MESSAGE);
   }
   find_return_task();
-  if (redraw_key_bar != nullptr) redraw_key_bar();
+  if (version.after_switch != nullptr) version.after_switch();
 }

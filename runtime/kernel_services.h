@@ -54,6 +54,14 @@ bool has_calling_task();
 // the return task is looked up again and redraw_key_bar (may be null)
 // redraws the F9 label.
 void switch_task(void (*redraw_key_bar)());
+// What an applet's own F9 does differently: the box that reports a refused
+// switch, and what is redrawn when the applet runs again (after the return
+// task has been looked up once more; may be null).
+struct TaskSwitchVersion {
+  void (*show_error)(const char* message);
+  void (*after_switch)();
+};
+void switch_task_as(const TaskSwitchVersion& version);
 
 // Shown in the error box when the kernel refuses a switch.
 constexpr const char* SWITCH_FAILED_MESSAGE = "Unable to switch! Please try again!";

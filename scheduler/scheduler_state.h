@@ -59,3 +59,9 @@ struct SchedulerState {
 extern SchedulerState sched;
 // Back to the values at load; frees nothing (tests start from a fresh machine).
 void reset_scheduler_state();
+
+// The whole scheduler layer as at load: this block, the settings, the main
+// screen's panes and the views' pages. One call per layer, beside
+// reset_toolkit and reset_runtime. A scheduler module whose state outlives
+// a program run adds its reset here, not to the tests' fixtures.
+void reset_scheduler();

@@ -1,4 +1,8 @@
-// The to-do record commands (new, edit, delete, status) and the to-do form.
+// The to-do table's order, the record commands (new, edit, delete, status)
+// and the to-do form.
+#include "scheduler/todo_items.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +16,6 @@
 #include "scheduler/dates.h"
 #include "scheduler/note_files.h"
 #include "scheduler/scheduler_state.h"
-#include "scheduler/todo_view.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
 #include "toolkit/memo_field.h"
@@ -72,6 +75,15 @@ int16_t todo_post_key_hook(FormField* fields, int16_t index, KeyCode key) {
 int16_t choice_of(const FormField& field, int16_t count) { return static_cast<int16_t>(field.width % count); }
 
 }  // namespace
+
+void sort_todo_items() {
+  if (sched.todo_items == nullptr || sched.todo_count < 2) return;
+  std::sort(sched.todo_items, sched.todo_items + sched.todo_count, [](const TodoItem& a, const TodoItem& b) {
+    if (a.due_date != b.due_date) return a.due_date < b.due_date;
+    if (a.priority != b.priority) return a.priority > b.priority;
+    return std::strcmp(a.description, b.description) < 0;
+  });
+}
 
 int16_t run_todo_form(TodoItem* item, const char* title) {
   if (item == nullptr) return 0;

@@ -8,6 +8,7 @@
 #include "scheduler/list_popup.h"
 #include "scheduler/main_screen.h"
 #include "scheduler/scheduler_state.h"
+#include "scheduler/todo_items.h"
 #include "scheduler/todo_view.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"

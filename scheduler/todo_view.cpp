@@ -16,6 +16,7 @@
 #include "scheduler/main_menu.h"
 #include "scheduler/main_screen.h"
 #include "scheduler/scheduler_state.h"
+#include "scheduler/todo_items.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
@@ -62,15 +63,6 @@ int16_t last_list_row() { return static_cast<int16_t>(tk.win_height - 2); }
 int16_t visible_rows() { return static_cast<int16_t>(std::max(last_list_row() - FIRST_ROW + 1, 1)); }
 
 }  // namespace
-
-void sort_todo_items() {
-  if (sched.todo_items == nullptr || sched.todo_count < 2) return;
-  std::sort(sched.todo_items, sched.todo_items + sched.todo_count, [](const TodoItem& a, const TodoItem& b) {
-    if (a.due_date != b.due_date) return a.due_date < b.due_date;
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return std::strcmp(a.description, b.description) < 0;
-  });
-}
 
 int16_t build_todo_day_list(int16_t month, int16_t day, int16_t year, TodoItem** list) {
   if (list == nullptr) return 0;

@@ -1,7 +1,8 @@
 // The to-do list: up to 80 TodoItem records in the appointment file. The
 // to-do pane shows the items that concern the current date (its day list);
 // the to-do view works in that pane with a selection bar; "List all" shows
-// the whole table in a pop-up. Also the record commands and the to-do form.
+// the whole table in a pop-up. The record commands and the to-do form are
+// in todo_items.h.
 #pragma once
 #include <cstdint>
 
@@ -22,18 +23,9 @@ constexpr uint8_t TODO_OVERDUE_MARK = 19;
 constexpr uint8_t TODO_WARNING_MARK = '!';
 
 // Texts.
-constexpr const char* TODO_DATE_ORDER_MESSAGE = "Due date is BEFORE warning date!";
-constexpr const char* NEW_TODO_TITLE = " New Item! ";
-constexpr const char* EDIT_TODO_TITLE = " Edit To-Do Item ";
-constexpr const char* DELETE_TODO_TITLE = " Delete To-Do Item ";
-constexpr const char* DELETE_TODO_QUESTION = "Delete item '%s'?";
 constexpr const char* TODO_LIST_TITLE = " To-Do Item List ";
 constexpr const char* TODO_LIST_HEADER = "Due Date             Description           Status   Notes";
 constexpr const char* TODO_LIST_EMPTY = "No to-do items! Use F3 to add.";
-
-// The table order: due date ascending, then priority descending (High
-// first), then description by byte comparison.
-void sort_todo_items();
 
 // The items of that day into list (TODO_DAY_LIST_SIZE pointers), ordered
 // by priority descending, then due date, then description, and a null
@@ -46,17 +38,6 @@ void draw_todo_day_list(int16_t month, int16_t day, int16_t year, int16_t first,
 
 // The view's key loop; returns when sched.view changes.
 void run_todo_view();
-
-// Record commands: 1 when the table changed, else 0.
-int16_t new_todo_item();
-int16_t edit_todo_item(TodoItem* item);
-int16_t delete_todo_item(TodoItem* item);
-// Deletes the item's note file and takes it out of the table.
-void remove_todo_item(int16_t index);
-int16_t set_todo_status(TodoItem* item, int16_t status);
-
-// The form; 1 when accepted (the item then holds the edited values).
-int16_t run_todo_form(TodoItem* item, const char* title);
 
 // The "List all" pop-up of the To-Do list menu.
 void run_todo_list();

@@ -1,5 +1,5 @@
 # Debian packages the build and the tests need; sourced by ./test and ./run.
-PIVORA_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev tmux)
+PIVORA_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev zlib1g-dev console-setup-linux)
 
 ensure_packages() {
   local missing=()

@@ -5,6 +5,20 @@
 // with blanks, a NUL, and the line-end mark (LINE_END_HARD or
 // LINE_END_SOFT). Typing never writes into a line's last text byte (L - 1);
 // reaching it wraps.
+//
+// Where these rules mend the design's steps:
+// - A key typed in insert mode at the last cell of a line laid out full
+//   width (the widget's lines may hold L characters) wraps the word and goes
+//   in after it; it never overwrites the word's last character.
+// - A split (Enter, Alt-S, a wrap) gives the new line the split line's end
+//   mark, so the tail of a soft-wrapped line stays in its paragraph; taking
+//   the mark of the line that followed would fold it into the next one.
+//   Alt-A's blank line does take the following line's mark, and the line it
+//   is added under gets a hard end, so what is typed there stays a line.
+// - The joined text always leaves room for its NUL: a laid-out text that
+//   would join back to the whole capacity loses characters from its end (as
+//   text beyond the lines that fit is dropped), and edits never let it grow
+//   that far (a line insert needs a whole stride to spare).
 #include "toolkit/edit_engine.h"
 
 #include <algorithm>
@@ -68,6 +82,8 @@ class EditSession {
   }
   bool insert_line_after(int i);
   void delete_line(int i);
+  // The length of the text close() makes of the lines.
+  std::size_t joined_length();
   bool split_line(int i, int at);
   bool join_line(int i);
   void reformat(int i);
@@ -117,7 +133,7 @@ bool EditSession::insert_line_after(int i) {
   // The lines below move down as whole laid-out lines. The new line carries
   // on where line i went: it takes line i's end mark, so a split inside a
   // paragraph stays in the paragraph and a split at a paragraph's end does
-  // not run into the next one.
+  // not run into the next one (EC_ADD_LINE sets both marks itself).
   if (moved > 0)
     std::memmove(line(i + 2), line(i + 1), static_cast<std::size_t>(moved) * static_cast<std::size_t>(S_));
   blank_text(line(i + 1));
@@ -278,7 +294,28 @@ void EditSession::lay_out() {
   }
   if (made > 0) set_mark(made - 1, LINE_END_HARD);
   count_ = made;
-  if (p_.memo_pad && b_.max_lines <= 0) b_.max_lines = static_cast<int16_t>(made);
+  // Room for the NUL after the joined text: characters go from the end
+  // until it fits (only full-width lines filling every stride join back to
+  // the whole buffer).
+  while (joined_length() >= b_.capacity) {
+    const int last = count_ - 1;
+    const int k = last_non_blank(last);
+    if (k >= 0)
+      line(last)[k] = BLANK;
+    else if (count_ > 1)
+      delete_line(last);
+    else
+      break;
+  }
+  if (count_ > 0) set_mark(count_ - 1, LINE_END_HARD);
+  if (p_.memo_pad && b_.max_lines <= 0) b_.max_lines = static_cast<int16_t>(count_);
+}
+
+std::size_t EditSession::joined_length() {
+  std::size_t n = 0;
+  for (int i = 0; i < count_; ++i)
+    n += static_cast<std::size_t>(last_non_blank(i) + 1) + (i == count_ - 1 || mark(i) == LINE_END_HARD ? 2 : 1);
+  return n;
 }
 
 // --- Opening and closing ----------------------------------------------------
@@ -486,7 +523,8 @@ void EditSession::fit_cursor_line() {
   if (cur() < count_) return;
   if (p_.memo_pad) {
     bool added = false;
-    while (count_ <= cur() && (count_ + 1) * S_ <= static_cast<int>(b_.capacity)) {
+    while (count_ <= cur() && (count_ + 1) * S_ <= static_cast<int>(b_.capacity) &&
+           joined_length() + 2 < b_.capacity) {
       blank_text(line(count_));
       set_mark(count_, LINE_END_HARD);
       ++count_;
@@ -743,15 +781,19 @@ void EditSession::command(int16_t cmd, KeyCode key) {
       sync_out();
       draw_all();
       break;
-    case EC_ADD_LINE:
+    case EC_ADD_LINE: {
+      const uint8_t following = li + 1 < count_ ? mark(li + 1) : LINE_END_HARD;
       if (!insert_line_after(li)) {
         refuse();
         break;
       }
+      set_mark(li, LINE_END_HARD);
+      set_mark(li + 1, following);
       sync_out();
       draw_all();
       cursor_down_one();
       break;
+    }
     case EC_SCROLL_RIGHT:
       if (fc_ + W_ < L_)
         set_view(top_, fc_ + 1);
@@ -870,6 +912,9 @@ void EditSession::type_char(uint8_t c) {
       return;
     }
     const uint8_t* l = line(li);
+    // On a character (a line laid out full width): in insert mode the key
+    // goes in after it, once it has moved with its word.
+    const int after = insert_ && p < L_ && l[p] != BLANK ? 1 : 0;
     int blank = -1;
     for (int k = std::min(p, L_) - 1; k >= 0; --k)
       if (l[k] == BLANK) {
@@ -890,7 +935,7 @@ void EditSession::type_char(uint8_t c) {
       return;
     }
     set_mark(li, LINE_END_SOFT);
-    go_to_next_line_start(li + 1, at >= 0 ? p - at : 0);
+    go_to_next_line_start(li + 1, at >= 0 ? p - at + after : 0);
     wrapped = true;
   } else if (insert_) {
     uint8_t* l = line(li);

@@ -1,5 +1,8 @@
 #include "toolkit/toolkit_state.h"
 
+#include "toolkit/form.h"
+#include "toolkit/menu_bar.h"
+
 ToolkitState tk;
 
 int16_t null_hook() { return 0; }
@@ -30,6 +33,12 @@ void reset_toolkit_state() {
   tk.screen_window.right = 79;
   tk.current_window = &tk.screen_window;
   tk.shown_head = &tk.screen_window;
+}
+
+void reset_toolkit() {
+  reset_toolkit_state();
+  reset_form_options();
+  reset_menu_state();
 }
 
 namespace {

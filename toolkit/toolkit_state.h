@@ -215,3 +215,9 @@ extern ToolkitState tk;
 // Back to the values at load. Frees nothing: tests that reset between runs
 // start from a fresh machine (reset_machine) as well.
 void reset_toolkit_state();
+
+// The whole toolkit layer as at load: this block, the form options and the
+// menu module's state. One call per layer, as reset_machine is for the
+// platform: a toolkit module whose state outlives a program run adds its
+// reset here, not to the tests' fixtures.
+void reset_toolkit();

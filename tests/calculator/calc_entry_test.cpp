@@ -147,6 +147,11 @@ TEST_F(CalcEntryTest, ValueFits) {
   EXPECT_EQ(calc.pending_error, 0);
   EXPECT_EQ(value_fits(2147483648.0), 0);
   EXPECT_EQ(calc.pending_error, CALC_ERR_OVERFLOW);
+  calc.pending_error = 0;
+  EXPECT_EQ(value_fits(-2147483648.0), 1);
+  EXPECT_EQ(calc.pending_error, 0);
+  EXPECT_EQ(value_fits(-2147483649.0), 0);  // the lower bound counts too
+  EXPECT_EQ(calc.pending_error, CALC_ERR_OVERFLOW);
 }
 
 TEST_F(CalcEntryTest, DecimalFormats) {

@@ -101,7 +101,9 @@ TEST_F(CalcErrorsTest, PlainArithmeticChecks) {
   };
   const Case cases[] = {
       {calc_divide, 1, 0, CALC_ERR_FPE_ZERODIVIDE},
-      {calc_divide, 0, 0, CALC_ERR_FPE_INVALID},
+      {calc_divide, 0, 0, CALC_ERR_FPE_ZERODIVIDE},  // every zero divisor, 0 / 0 included
+      {calc_divide, -5, 0, CALC_ERR_FPE_ZERODIVIDE},
+      {calc_multiply, HUGE_VAL, 0, CALC_ERR_FPE_INVALID},
       {calc_multiply, 1e200, 1e200, CALC_ERR_FPE_OVERFLOW},
       {calc_add, 1.7e308, 1.7e308, CALC_ERR_FPE_OVERFLOW},
       {calc_subtract, -1.7e308, 1.7e308, CALC_ERR_FPE_OVERFLOW},

@@ -16,12 +16,12 @@
 #include "platform/headless.h"
 #include "toolkit/key_codes.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 class CalcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::install(headless::Script{});
-    reset_toolkit_state();
+    fresh_program(headless::Script{});
     reset_calc_state();
     calc.calculator_type = CALC_TYPE_RPN;
   }

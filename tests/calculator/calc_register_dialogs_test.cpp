@@ -1,6 +1,6 @@
-// The register commands' dialogs on a headless screen: the set menu, the
-// operator and digit box, cancelling, refused keys, and the clear and
-// display choices.
+// The register commands' dialogs on a headless screen, through the shipped
+// pop-up pick menu: the set menu, the operator and digit box, cancelling,
+// refused keys, and the clear and display choices.
 #include <string>
 #include <vector>
 
@@ -11,25 +11,25 @@
 
 namespace {
 
-int16_t menu_answer = 0;
-std::vector<std::string> menu_titles;
-std::vector<int16_t> menu_defaults;
-int16_t recording_menu(const char* title, const char* const* /*items*/, int16_t default_item) {
-  menu_titles.emplace_back(title);
-  menu_defaults.push_back(default_item);
-  return menu_answer;
+// The keys that choose item n of the set menus by their hot letters ("S",
+// "F", "U"; the clear menu starts with "A"); 0 is Esc.
+const char* set_menu_keys(int16_t n) {
+  static const char* const keys[] = {"Esc", "S", "F", "U"};
+  return keys[n];
+}
+const char* clear_menu_keys(int16_t n) {
+  static const char* const keys[] = {"Esc", "A", "S", "F", "U"};
+  return keys[n];
 }
 
 class CalcRegisterDialogTest : public RuntimeScreenTest {
  protected:
-  void start(const headless::Script& script, int16_t answer) {
+  void start(const headless::Script& script) {
     begin(script);
+    open_line_windows();
+    install_idle_hook(-1, 0, -1, 0, 0x07, 0x07);  // F9 and F10 reach the menu as Enter and Esc
     reset_calc_state();
     calc.calculator_type = CALC_TYPE_RPN;
-    calc_pick_menu = recording_menu;
-    menu_answer = answer;
-    menu_titles.clear();
-    menu_defaults.clear();
   }
   void TearDown() override {
     reset_calc_state();
@@ -54,7 +54,7 @@ TEST_F(CalcRegisterDialogTest, StoreWithOperatorIntoTheChosenSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    start(headless::Script{}.keys(c.keys), c.menu);
+    start(headless::Script{}.keys(set_menu_keys(c.menu)).keys(c.keys));
     calc.regs.registers.fill(5);
     calc.stack.x = 2;
     store_register();
@@ -64,13 +64,12 @@ TEST_F(CalcRegisterDialogTest, StoreWithOperatorIntoTheChosenSet) {
         EXPECT_DOUBLE_EQ(reg(i), 5) << i;
       }
     }
-    EXPECT_EQ(menu_titles, std::vector<std::string>{" Store to which Register? "});
     EXPECT_STREQ(calc.help_topic, "Store x into a Register - [Shift][F1]");
   }
 }
 
 TEST_F(CalcRegisterDialogTest, TheBoxShowsItsLinesAndTheOperator) {
-  start(headless::Script{}.keys("-"), 3);
+  start(headless::Script{}.keys("U -"));
   EXPECT_THROW(recall_register(), headless::ScriptEnded);
   EXPECT_TRUE(headless::screen_contains(" Recall which Register? "));
   EXPECT_TRUE(headless::screen_contains("Enter operation [+-/*] if any and register # from 0 to 9"));
@@ -78,31 +77,30 @@ TEST_F(CalcRegisterDialogTest, TheBoxShowsItsLinesAndTheOperator) {
 }
 
 TEST_F(CalcRegisterDialogTest, RecallLiftsAndCancelChangesNothing) {
-  start(headless::Script{}.keys("+ 5"), 3);
+  start(headless::Script{}.keys("U + 5"));
   calc.regs.registers[25] = 5;
   calc.stack = RpnStack{2, 1, 0, 0, 0};
   recall_register();
   EXPECT_DOUBLE_EQ(calc.stack.x, 7);
   EXPECT_DOUBLE_EQ(calc.stack.y, 2);
 
-  start(headless::Script{}.keys("+ Esc"), 3);
+  start(headless::Script{}.keys("U + Esc"));
   calc.stack = RpnStack{2, 1, 0, 0, 0};
   recall_register();
   EXPECT_DOUBLE_EQ(calc.stack.x, 2);
   EXPECT_DOUBLE_EQ(calc.stack.y, 1);
 
-  start(headless::Script{}, 0);  // Esc in the set menu: no box at all
+  start(headless::Script{}.keys("Esc"));  // Esc in the set menu: no box at all
   recall_register();
   EXPECT_DOUBLE_EQ(calc.stack.x, 0);
 }
 
 TEST_F(CalcRegisterDialogTest, TapeCalculatorUsesTheUserRegistersWithoutAMenu) {
-  start(headless::Script{}.keys("4"), 1);
+  start(headless::Script{}.keys("4"));
   calc.calculator_type = CALC_TYPE_TAPE;
   calc.stack.x = 9;
   store_register();
   EXPECT_DOUBLE_EQ(reg(24), 9);
-  EXPECT_TRUE(menu_titles.empty());
   EXPECT_STREQ(calc.help_topic, "Store Tape Registers - [F5]");
 }
 
@@ -114,7 +112,7 @@ TEST_F(CalcRegisterDialogTest, ClearChosenSet) {
   const Case cases[] = {{1, 0, 29}, {2, 0, 9}, {3, 10, 19}, {4, 20, 29}, {0, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    start(headless::Script{}, c.answer);
+    start(headless::Script{}.keys(clear_menu_keys(c.answer)));
     calc.shown_register_set = REGISTER_SET_FINANCIAL;
     calc.regs.registers.fill(3);
     calc.stack.x = 4;
@@ -122,32 +120,52 @@ TEST_F(CalcRegisterDialogTest, ClearChosenSet) {
     for (int i = 0; i < REGISTER_COUNT; ++i)
       EXPECT_DOUBLE_EQ(reg(i), i >= c.cleared_first && i <= c.cleared_last ? 0 : 3) << i;
     EXPECT_DOUBLE_EQ(calc.stack.x, c.answer ? 0 : 4);
-    EXPECT_EQ(menu_defaults, std::vector<int16_t>{2});  // the shown set + 1
   }
+}
+
+TEST_F(CalcRegisterDialogTest, MenusStartOnTheirDefaultAndTakeF9AndF10) {
+  struct Case {
+    const char* keys;
+    int16_t shown_set;
+    int cleared_first, cleared_last;  // first > last: nothing cleared
+  };
+  // The clear menu's default is the shown set + 1: "Statistical registers"
+  // while the financial set is shown.
+  const Case cases[] = {
+      {"Enter", REGISTER_SET_FINANCIAL, 0, 9},
+      {"F9", REGISTER_SET_USER, 10, 19},
+      {"Down Enter", REGISTER_SET_FINANCIAL, 10, 19},
+      {"Up Enter", REGISTER_SET_STATISTICAL, 20, 29},  // from "All registers" up to the last
+      {"F10", REGISTER_SET_STATISTICAL, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(headless::Script{}.keys(c.keys));
+    calc.shown_register_set = c.shown_set;
+    calc.regs.registers.fill(3);
+    clear_registers(0);
+    for (int i = 0; i < REGISTER_COUNT; ++i)
+      EXPECT_DOUBLE_EQ(reg(i), i >= c.cleared_first && i <= c.cleared_last ? 0 : 3) << i;
+    EXPECT_EQ(tk.hot_keys, nullptr);
+  }
+}
+
+TEST_F(CalcRegisterDialogTest, PickMenuShowsItsTitleAndPickHint) {
+  start(headless::Script{});
+  EXPECT_THROW(choose_shown_registers(), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains(" Select Registers to Display "));
+  EXPECT_TRUE(headless::screen_contains("Use \x18\x19 and"));
+  EXPECT_TRUE(headless::screen_contains("Financial registers"));
 }
 
 TEST_F(CalcRegisterDialogTest, ChooseShownRegisters) {
-  start(headless::Script{}, 2);
+  start(headless::Script{}.keys("F Esc Enter"));
   choose_shown_registers();
   EXPECT_EQ(calc.shown_register_set, REGISTER_SET_FINANCIAL);
-  EXPECT_EQ(menu_defaults, std::vector<int16_t>{1});
-  menu_answer = 0;
-  choose_shown_registers();
+  choose_shown_registers();  // Esc leaves it
   EXPECT_EQ(calc.shown_register_set, REGISTER_SET_FINANCIAL);
-}
-
-TEST_F(CalcRegisterDialogTest, DefaultPickMenuStartsOnTheDefaultItem) {
-  const char* const items[] = {"Statistical registers", "Financial registers", "User registers", nullptr};
-  struct Case {
-    const char* keys;
-    int16_t default_item, result;
-  };
-  const Case cases[] = {{"Enter", 2, 2}, {"Down Enter", 2, 3}, {"F9", 3, 3}, {"Esc", 2, 0}, {"F10", 1, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    start(headless::Script{}.keys(c.keys), 0);
-    EXPECT_EQ(calc_list_box_pick_menu(" Title ", items, c.default_item), c.result);
-  }
+  choose_shown_registers();  // the default is the first item
+  EXPECT_EQ(calc.shown_register_set, REGISTER_SET_STATISTICAL);
 }
 
 }  // namespace

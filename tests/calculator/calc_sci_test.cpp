@@ -238,6 +238,24 @@ TEST_F(CalcStatsTest, Results) {
   }
 }
 
+// Equal values leave a spread of 0 that rounding can push just below 0:
+// the deviation is 0 and the estimate the plain one, with no error.
+TEST_F(CalcSciTest, EqualDataPointsGiveZeroSpreadNotAnError) {
+  for (double x : {1.0, 2.0, 3.0}) {
+    calc.stack = RpnStack{x, 1.7, 0, 0, 0};
+    ASSERT_EQ(key(key_alt_f(1)), 0);
+  }
+  calc.stack = RpnStack{0, 0, 0, 0, 0};
+  EXPECT_EQ(key(key_alt_f(5)), 0) << error_text();
+  EXPECT_NEAR(calc.stack.x, 1, 1e-12);
+  EXPECT_DOUBLE_EQ(calc.stack.y, 0);  // the y values are all 1.7 (their spread rounds below 0)
+  calc.stack = RpnStack{10, 0, 0, 0, 0};
+  calc.lift_pending = 0;
+  EXPECT_EQ(key(key_alt_f(8)), 0) << error_text();
+  EXPECT_NEAR(calc.stack.x, 1.7, 1e-12);
+  EXPECT_DOUBLE_EQ(calc.stack.y, 0);  // no correlation to measure
+}
+
 TEST_F(CalcStatsTest, MeanAfterAccumulateLiftsOnce) {
   // Σ+ left lift_pending 0: the count in X is overwritten, the old Y moves
   // to Z.

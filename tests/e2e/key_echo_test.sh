@@ -145,7 +145,7 @@ e2e_send shell Enter
 e2e_wait_for shell "RESUMED" || e2e_fail "no repaint after fg"
 e2e_wait_for shell "KEY 1E61 a" || e2e_fail "the screen was not repainted after fg"
 [ "$(e2e_pane shell '#{mouse_sgr_flag}')" = 1 ] || e2e_fail "mouse reports not back on after fg"
-kill -TSTP "$(pgrep -n -f "^$program")"
+kill -TSTP "$(pgrep -P "$(e2e_pid shell)" -x key_echo)"
 e2e_wait_for shell "Stopped" || e2e_fail "no stop after SIGTSTP from outside"
 [ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on after SIGTSTP"
 e2e_send_text shell "fg"

@@ -17,10 +17,13 @@
 #   e2e_fail "message"                 # prints, counts a failure, goes on
 #   e2e_finish                         # exit status: 0 when nothing failed
 #
-# Every test gets its own tmux server (socket), started with a config of its
-# own: kept up while no session runs, no status line (the pane is the whole
-# size), no escape delay, tmux-256color inside, panes kept after their
-# program ends so that the exit code can be read. The server and the temporary directory go away at exit.
+# Every test gets its own tmux server, its socket in the test's temporary
+# directory, started with a config of its own: kept up while no session
+# runs, no status line (the pane is the whole size), no escape delay,
+# tmux-256color inside, panes kept after their program ends so that the exit
+# code can be read. The server, its socket and the temporary directory go
+# away at exit. A program is found by its pane's pid (e2e_pid), never by a
+# search of the whole machine.
 # Commands run from an argument list (tmux runs them without a shell).
 
 set -u
@@ -28,7 +31,7 @@ set -u
 e2e_init() {
   E2E_BUILD=$(cd "${1:?build directory}" && pwd)
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pvx-e2e.XXXXXX")
-  E2E_SOCKET="pvx-e2e-$$"
+  E2E_SOCKET="$E2E_TMP/tmux.socket"
   E2E_FAILURES=0
   ulimit -c 0  # the crash checks leave no core files
   cat >"$E2E_TMP/tmux.conf" <<'EOF'
@@ -47,11 +50,11 @@ EOF
 }
 
 e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  tmux -S "$E2E_SOCKET" kill-server 2>/dev/null || true
   [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
 }
 
-e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
+e2e_tmux() { tmux -S "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
 
 # e2e_start NAME COLUMNS ROWS -- COMMAND [ARG...]
 e2e_start() {

@@ -28,15 +28,26 @@ e2e_wait_for shell 'PROMPT$' || e2e_fail "no shell prompt"
 e2e_send_text shell "$pvx scheduler --dir $kdir"
 e2e_send shell Enter
 e2e_new_appointment_file shell DIARY
-e2e_wait_for shell "Calendar" || e2e_fail "the scheduler did not show its first view"
+# What each view brings of its own (pane titles, the key bar and the menu
+# bar are on the screen in every view): the calendar view frames its pane
+# twice and puts the month's arrows in it; the appointment book frames its
+# pane twice; the memo pad puts the cursor on the memo's first line; the
+# weekly view opens its own window.
+e2e_wait_for shell "╔══════════ Calendar" || e2e_fail "the scheduler did not show its first view"
+e2e_wait_for shell "◄  ▲  January    2026 ▼  ►" || e2e_fail "no month arrows in the calendar view"
 e2e_wait_for shell "10Exit" || e2e_fail "no key bar"
 [ -f "$kdir/KERNEL.INI" ] && [ -f "$kdir/PVX.CFG" ] && [ -d "$kdir/HOME" ] ||
   e2e_fail "the kernel directory was not prepared"
 [ "$(e2e_pane shell '#{alternate_on}')" = 1 ] || e2e_fail "the alternate screen is not in use"
 e2e_send shell F4
-e2e_wait_for shell " Appointments " || e2e_fail "F4 did not open the appointment book"
+e2e_wait_for shell "╔══════════════ Appointments" || e2e_fail "F4 did not open the appointment book"
+e2e_wait_gone shell "◄  ▲  January" || e2e_fail "the calendar view's arrows stayed after F4"
 e2e_send shell F5
-e2e_wait_for shell "Memo" || e2e_fail "F5 did not open the memo pad"
+e2e_wait_for shell "╔══════════ Calendar" || e2e_fail "F5 did not open the memo pad"
+memo_cursor() { [ "$(e2e_pane shell '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "4,18,1" ]; }
+deadline=$((SECONDS + 5))
+until memo_cursor || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+memo_cursor || e2e_fail "F5: the cursor is not on the memo's first line"
 
 # F9 (started from the kernel's menu, so back to the kernel) stops the job;
 # fg brings the same view back.
@@ -47,7 +58,8 @@ e2e_send_text shell "fg"
 e2e_send shell Enter
 e2e_wait_for shell "10Exit" || e2e_fail "the view did not come back after fg"
 e2e_send shell F7
-e2e_wait_for shell "Week" || e2e_fail "keys do not reach the scheduler after fg"
+e2e_wait_for shell " Weekly View " || e2e_fail "keys do not reach the scheduler after fg"
+e2e_wait_for shell "5 January 2026 to 11 January 2026" || e2e_fail "the weekly view shows another week"
 
 # F10 asks; Y ends with code 0 and gives the terminal back.
 e2e_send shell F10

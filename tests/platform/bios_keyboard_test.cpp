@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/bios_video.h"
+#include "platform/clock.h"
 #include "platform/pc_memory.h"
 #include "platform/program.h"
 
@@ -21,12 +22,12 @@ class PumpBackend : public Backend {
  public:
   std::vector<int> pumps;  // the timeout of every pump
   int flushes = 0;
-  std::deque<uint16_t> typed;  // handed over one per blocking pump
+  std::deque<uint16_t> typed;  // handed over one per blocking pump (0: none that time)
   void flush_screen() override { ++flushes; }
   void pump_input(int timeout_ms) override {
     pumps.push_back(timeout_ms);
     if (timeout_ms > 0 && !typed.empty()) {
-      keyboard_key_typed(typed.front());
+      if (typed.front() != 0) keyboard_key_typed(typed.front());
       typed.pop_front();
     }
   }
@@ -139,6 +140,73 @@ TEST_F(BiosKeyboardTest, ReadKeyWaitsForTheBackEnd) {
   backend.typed = {0x011B};
   EXPECT_EQ(bios_read_key(), 0x011B);
   EXPECT_EQ(backend.pumps, (std::vector<int>{55}));
+}
+
+TEST_F(BiosKeyboardTest, AQuietWaitSleepsUntilTheClocksNextSecond) {
+  // The clock stands at 09:00:00.250: the next second is 750 ms away.
+  constexpr int64_t START = (9 * 3600) * 1000LL + 250;
+  constexpr int SECOND = 750;
+  const auto polls = [](int n) {
+    for (int i = 0; i < n; ++i) bios_key_available();
+  };
+  struct Case {
+    const char* name;
+    void (*run)(void (*polls)(int));
+    std::vector<int> pumps;
+  };
+  const Case cases[] = {
+      {"three one-tick waits, then until the second changes",
+       [](void (*p)(int)) { p(6); }, {0, 55, 55, 55, SECOND, SECOND}},
+      {"the clock redrawn at the new second does not wake it up",
+       [](void (*p)(int)) {
+         p(5);
+         poke_word(SEG_VIDEO_COLOUR, 140, 0x1E31);
+         p(2);
+       },
+       {0, 55, 55, 55, SECOND, 0, SECOND}},
+      {"a tick read between polls is timing: one tick at a time",
+       [](void (*p)(int)) {
+         for (int i = 0; i < 6; ++i) {
+           bios_timer_ticks();
+           p(1);
+         }
+       },
+       {0, 55, 55, 55, 55, 55}},
+      {"a key ends the idle wait",
+       [](void (*p)(int)) {
+         p(5);
+         keyboard_buffer_push(0x1C0D);
+         p(1);
+         bios_read_key();
+         p(3);
+       },
+       {0, 55, 55, 55, SECOND, 0, 55, 55}},
+      {"a working loop keeps its one-tick waits",
+       [](void (*p)(int)) {
+         for (int i = 0; i < 2000; ++i) {
+           note_machine_activity();
+           p(1);
+         }
+       },
+       std::vector<int>(2000, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_machine();
+    clock_set_virtual(START);
+    backend.pumps.clear();
+    c.run(polls);
+    std::vector<int> expected = c.pumps;
+    if (expected.size() == 2000) expected[999] = expected[1999] = 55;  // the long run's waits
+    EXPECT_EQ(backend.pumps, expected);
+  }
+  // A blocking read waits the same way.
+  reset_machine();
+  clock_set_virtual(START);
+  backend.pumps.clear();
+  backend.typed = {0, 0, 0, 0, 0x011B};
+  EXPECT_EQ(bios_read_key(), 0x011B);
+  EXPECT_EQ(backend.pumps, (std::vector<int>{55, 55, 55, SECOND, SECOND}));
 }
 
 TEST_F(BiosKeyboardTest, ShiftStateIsTheBiosDataByte) {

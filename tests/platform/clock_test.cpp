@@ -2,7 +2,9 @@
 // from the environment, and busy waits on the tick under the virtual clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -99,15 +101,28 @@ TEST_F(ClockTest, StartTimeFromTheEnvironmentThenRuns) {
   const DosTime time = dos_get_time();
   EXPECT_EQ(time.hour, 23);
   EXPECT_EQ(time.minute, 59);
-  EXPECT_LE(time.second - 30, 2);
+  EXPECT_GE(time.second, 30);
+  EXPECT_LE(time.second, 32);
 }
 
 TEST_F(ClockTest, StartTimeThatDoesNotParseIsIgnored) {
   for (const char* bad : {"1999-12-31", "yesterday", "2026-13-01 00:00:00", "2026-01-01 24:00:00"})
     EXPECT_FALSE(parse_clock_time(bad).has_value()) << bad;
+  // The wall clock then: the host's local date (read on both sides, in case
+  // midnight passes in between).
+  const auto host_date = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::array<int, 3>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  };
   setenv("PVX_START_TIME", "soon", 1);
   clock_use_real();
-  EXPECT_GE(dos_get_date().year, 2024);
+  const auto before = host_date();
+  const DosDate date = dos_get_date();
+  const auto after = host_date();
+  const std::array<int, 3> seen{date.year, date.month, date.day};
+  EXPECT_TRUE(seen == before || seen == after) << seen[0] << "-" << seen[1] << "-" << seen[2];
 }
 
 }  // namespace

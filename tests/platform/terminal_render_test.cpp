@@ -108,6 +108,26 @@ TEST_F(RenderTest, FirstFramePaintsAllThenOnlyChangedDamagedCells) {
   EXPECT_EQ(sink.puts, (std::vector<Put>{{10, 40, 'A', 0x70, false}}));
 }
 
+TEST_F(RenderTest, ChangesAtTheEdgesOfTheScreenAreSent) {
+  // The first and last rows and columns, in 25 and 50 rows: a diff that
+  // stops a row or a column short loses them.
+  struct Case {
+    int rows, row, column;
+  };
+  const Case cases[] = {{25, 0, 0}, {25, 0, 79}, {25, 24, 0}, {25, 24, 79}, {50, 49, 0}, {50, 49, 79}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, cell " << c.row << "," << c.column);
+    screen.rows = c.rows;
+    renderer.invalidate();
+    render(60);
+    sink.forget();
+    write(c.row, c.column, 'E', 0x2F);
+    EXPECT_TRUE(render(60));
+    EXPECT_EQ(sink.puts, (std::vector<Put>{{c.row, c.column, 'E', 0x2F, false}}));
+    write(c.row, c.column, ' ', 0x07);
+  }
+}
+
 TEST_F(RenderTest, DamageBeyondTheRowIsClamped) {
   render();
   sink.forget();

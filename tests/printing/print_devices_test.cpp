@@ -469,16 +469,51 @@ TEST_F(PrintPrompt, ABusyMomentIsRetriedWithoutAPrompt) {
   EXPECT_TRUE(hooks_seen.shown.empty());
 }
 
-TEST_F(PrintPrompt, MissingPrintCommandIsOffLine) {
-  setenv("PVX_LPT1_COMMAND", "/nonexistent/print-command -x", 1);
-  run_job([&] {
+// A print program that fails ends the job with the driver's fatal message
+// and the program's own first line of error output (or its exit status).
+TEST_F(PrintPrompt, FailingPrintProgramEndsTheJobInItsOwnWords) {
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/nonexistent/print-command -x",
+       "Printer Write Error: cannot start /nonexistent/print-command: No such file or directory"},
+      {"sh -c \"cat >/dev/null; echo 'lp: no such queue' >&2; echo more >&2; exit 1\"",
+       "Unable to Close Parallel Printer Port 1: lp: no such queue"},
+      {"sh -c \"cat >/dev/null; exit 3\"", "Unable to Close Parallel Printer Port 1: exit status 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    hooks_seen.shown.clear();
+    setenv("PVX_LPT1_COMMAND", c.command, 1);
+    const uint16_t unwound = run_job([&] {
+      open_output_device();
+      send("x");
+      close_output_device();
+    });
+    EXPECT_EQ(unwound, MSG_FATAL);
+    ASSERT_FALSE(hooks_seen.shown.empty());
+    EXPECT_EQ(hooks_seen.shown.back().text, c.message);
+    close_output_device();  // the job's end after its unwind
+    reset_printer_ports();
+  }
+}
+
+// A print program that stops reading makes the port busy: the wait ends
+// after the time-out with the Busy prompt instead of a frozen program.
+TEST_F(PrintPrompt, PrintProgramThatStopsReadingIsBusy) {
+  setenv("PVX_LPT1_COMMAND", "sleep 1", 1);
+  drv.device.time_out = 1;
+  const uint16_t unwound = run_job([&] {
     open_output_device();
-    hooks_seen.keys = {'I'};
-    send("x");
-    close_output_device();
+    hooks_seen.keys = {'A'};
+    for (int i = 0; i < 4 * 1024 * 1024 && hooks_seen.shown.empty(); ++i) output_byte('x');
   });
+  EXPECT_EQ(unwound, MSG_FATAL);
   ASSERT_FALSE(hooks_seen.shown.empty());
-  EXPECT_EQ(hooks_seen.shown[0].text, "Printer not On Line. ('A' to Abort, 'I' to Ignore)");
+  EXPECT_EQ(hooks_seen.shown[0].text, "Printer Busy. ('A' to Abort, 'I' to Ignore)");
+  EXPECT_EQ(hooks_seen.shown.back().text, "Printer Abort");
 }
 
 TEST_F(PrintPrompt, SerialPortThatStaysFullPromptsBusy) {

@@ -162,11 +162,15 @@ TEST_F(PrintMessages, AnUnwindDuringRecoveryComesBackOnceMore) {
 }
 
 TEST_F(PrintMessages, UnwindWithoutARecordedContextReturns) {
-  unwind_job_context(job_context, 5);  // nothing recorded: back here
+  EXPECT_NO_THROW(unwind_job_context(job_context, 5));  // nothing recorded: back here
+  EXPECT_EQ(job_context.recorded, 0);
   save_job_context(job_context);
   clear_job_context(job_context);
-  unwind_job_context(job_context, 5);
-  SUCCEED();
+  EXPECT_NO_THROW(unwind_job_context(job_context, 5));  // cleared: back here too
+  // While one is recorded the unwind does not come back.
+  save_job_context(job_context);
+  EXPECT_THROW(unwind_job_context(job_context, 5), JobUnwind);
+  clear_job_context(job_context);
 }
 
 TEST_F(PrintMessages, FatalWithoutAContextEndsTheProgramWithTheFlags) {

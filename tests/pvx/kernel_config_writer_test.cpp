@@ -16,6 +16,7 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ TEST_F(ConfigWriter, TheAppletsReaderTakesTheFileAsWritten) {
   ASSERT_TRUE(write_default_kernel_config(path, o, &error)) << error;
   EXPECT_EQ(std::filesystem::file_size(path), 24199u);
 
-  reset_machine();
-  reset_toolkit_state();
-  reset_kernel_config_globals();
+  fresh_program();
   dos_map_drive(3, root_);
   std::vector<uint8_t> block(0x1500, 0);
   std::strcpy(reinterpret_cast<char*>(block.data() + KB_CONFIG_PATH), "D:\\PVX.CFG");

@@ -22,6 +22,7 @@
 #include "runtime/kernel_services.h"
 #include "runtime/kernel_test_support.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,7 @@ struct AppletView {
 };
 
 AppletView read_as_applet(const std::string& dir) {
-  reset_machine();
-  reset_toolkit_state();
-  reset_kernel_config_globals();
+  fresh_program();
   dos_map_drive(3, dir);
   std::vector<uint8_t> block(0x1500, 0);
   std::strcpy(reinterpret_cast<char*>(block.data() + KB_CONFIG_PATH), "D:\\PVX.CFG");

@@ -17,6 +17,7 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 namespace {
 
@@ -76,13 +77,10 @@ class ConfigReader : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "pvx-cfg-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    reset_machine();
-    reset_toolkit_state();
-    reset_kernel_config_globals();
+    fresh_program();
     dos_map_drive(3, root_);  // D:
     block_.assign(0x1500, 0);
     std::strcpy(reinterpret_cast<char*>(block_.data() + KB_CONFIG_PATH), "D:\\PVX.CFG");
-    reset_kernel_link();
     kernel_link.block = block_.data();
     kernel_config_hooks.exit_program = &throwing_exit;
     kernel_config_hooks.show_error_box = &recording_box;
@@ -180,6 +178,10 @@ TEST_F(ConfigReader, DamagedFilesChangeNothing) {
        [](ConfigImage& c) { c.put16(KCH_CHECKSUM, static_cast<uint16_t>(sum_bytes(c.body(), KERNEL_CONFIG_BODY_SIZE) + 1)); },
        KERNEL_CONFIG_FILE_SIZE},
       {"body changed after sealing", [](ConfigImage& c) { c.body()[KCB_FILL_CHAR] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
+      // The checksum covers the body from its first byte to its last.
+      {"first body byte changed", [](ConfigImage& c) { c.body()[0] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
+      {"last body byte changed",
+       [](ConfigImage& c) { c.body()[KERNEL_CONFIG_BODY_SIZE - 1] ^= 1; }, KERNEL_CONFIG_FILE_SIZE},
       {"short header", [](ConfigImage&) {}, 8},
       {"short body", [](ConfigImage&) {}, KERNEL_CONFIG_FILE_SIZE - 1},
       {"empty file", [](ConfigImage&) {}, 0},

@@ -78,10 +78,16 @@ class HelpLauncherTest : public RuntimeScreenTest {
     RuntimeScreenTest::SetUp();
     setenv("PATH", ("/nonexistent::relative:" + bin_.path()).c_str(), 1);
     setenv("HELP_RECORD", record().c_str(), 1);
-    reset_help_launcher();
-    reset_switcher_client();
     help_file_text = "chronel.hlp";
     help_topic_text = "Appointment Book";
+    point_launcher();
+  }
+  // A fresh program's launcher knows no help file: point it at the test's.
+  void begin(const headless::Script& script, MachineAdapter adapter = MachineAdapter::VGA) {
+    RuntimeScreenTest::begin(script, adapter);
+    point_launcher();
+  }
+  static void point_launcher() {
     help_launcher.help_file = &help_file_text;
     help_launcher.help_topic = &help_topic_text;
   }

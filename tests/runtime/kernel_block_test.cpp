@@ -142,6 +142,16 @@ TEST(KernelIniText, ParsesWhatItWritesAndIgnoresNonsense) {
   EXPECT_EQ(back.tasks[3].caller_id, 66u);
   EXPECT_EQ(back.tasks[1].task_id, 2u);
 
+  // A slot past the count that was emptied stays empty when read back
+  // (the reader starts from the defaults, where slot 1 holds task 2).
+  KernelIni one = default_kernel_ini();
+  one.task_count = 1;
+  one.tasks[1] = {};
+  KernelIni reread = default_kernel_ini();
+  parse_kernel_ini(format_kernel_ini(one), reread);
+  EXPECT_EQ(reread.tasks[1].task_id, 0u);
+  EXPECT_EQ(format_kernel_ini(reread), format_kernel_ini(one));
+
   KernelIni odd = default_kernel_ini();
   parse_kernel_ini("tasks = 22\ncurrent = 21\nuser = 70000\nkind = x\ntask21 = 5, 5\n"
                    "task1 = 9, oops\nnonsense\n  USER = 7  \r\nuser = 256\n",

@@ -15,6 +15,7 @@
 #include "runtime/kernel_services.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
+#include "support/fresh_program.h"
 
 namespace {
 
@@ -218,9 +219,7 @@ TEST_F(KernelServices, SwitchTask) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A key for the error box of a refused switch.
-    headless::install(headless::Script{}.key("Enter"));
-    reset_toolkit_state();
-    reset_kernel_link();
+    fresh_program(headless::Script{}.key("Enter"));
     kernel_settings().switch_answer = c.switch_answer;
     kernel_settings().switch_busy_polls = c.busy_polls;
     ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());
@@ -245,10 +244,8 @@ TEST_F(KernelServices, SwitchTask) {
 }
 
 TEST_F(KernelServices, RefusedSwitchIsToldInTheErrorBox) {
-  headless::install(headless::Script{});
-  reset_toolkit_state();
+  fresh_program(headless::Script{});
   init_screen();
-  reset_kernel_link();
   kernel_settings().switch_answer = 0;
   ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());
   load_table(TASK_TABLES[0]);
@@ -277,9 +274,7 @@ void client_int2f(Registers& r) {
 }
 
 TEST_F(KernelServices, ClientsAreAskedBeforeEveryHandOver) {
-  headless::install(headless::Script{}.key("Enter"));  // closes the refusal's box
-  reset_toolkit_state();
-  reset_kernel_link();
+  fresh_program(headless::Script{}.key("Enter"));  // closes the refusal's box
   set_vector(INT_MULTIPLEX, &client_int2f);
   queries = 0;
   ASSERT_FALSE(check(SCHEDULER_LIKE).has_value());

@@ -23,6 +23,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
+#include "support/fresh_program.h"
 
 class RuntimeScreenTest : public ::testing::Test {
  protected:
@@ -34,13 +35,8 @@ class RuntimeScreenTest : public ::testing::Test {
 
   void begin(const headless::Script& script, MachineAdapter adapter = MachineAdapter::VGA) {
     release();
-    headless::install(script);
+    fresh_program(script);
     set_machine_adapter(adapter);
-    reset_toolkit_state();
-    reset_idle_state();
-    reset_line_windows();
-    reset_kernel_config_globals();
-    reset_kernel_link();
     message_table = &scheduler_message_table;
     for (int i = 0; i < 8; ++i) kconfig.colour_scheme.classes[static_cast<std::size_t>(i)] = scheme_class(i);
     init_screen();

@@ -37,10 +37,17 @@ class TaskSwitcherClient : public RuntimeScreenTest {
  protected:
   void SetUp() override {
     RuntimeScreenTest::SetUp();
-    reset_switcher_client();
     older = OlderHandler{};
     saves = 0;
     refreshes = 0;
+    link_client();
+  }
+  // A fresh program's runtime has no save routine: give it the counting one.
+  void begin(const headless::Script& script, MachineAdapter adapter = MachineAdapter::VGA) {
+    RuntimeScreenTest::begin(script, adapter);
+    link_client();
+  }
+  static void link_client() {
     switcher_client.save_data = count_save;
     idle.actions.refresh_after_suspend = count_refresh;
   }

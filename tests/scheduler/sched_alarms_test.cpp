@@ -32,6 +32,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
+#include "support/fresh_program.h"
 
 namespace {
 
@@ -106,15 +107,8 @@ class SchedAlarms : public ::testing::Test {
   // the scheduler is at start-up, with its screen, idle hook and tables.
   void begin(const headless::Script& script, uint8_t kind = 0) {
     release();
-    headless::install(script);
-    reset_toolkit_state();
-    reset_idle_state();
-    reset_line_windows();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
-    reset_kernel_link();
-    reset_scheduler_state();
-    reset_alarm_watch();
+    fresh_program(script);
+    reset_scheduler();
     message_table = &scheduler_message_table;
     kernel_config_hooks.show_error_box = [](const char* message) { show_error_box("%s", message); };
     kernel_settings().kind = kind;

@@ -21,19 +21,8 @@ class SchedCalendarRun : public SchedScreenRun {
                                std::string_view start_time = "2026-01-05 09:00:00") {
     body_() = std::move(body);
     setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
-    headless::install(script, start_time);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_scheduler_state();
-    reset_kernel_link();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
-    reset_idle_state();
-    reset_line_windows();
-    reset_menu_state();
-    reset_scheduler_config();
-    reset_main_panes();
-    reset_memo_page();
+    fresh_program(script, start_time);
+    reset_scheduler();
     return headless::run(&entry);
   }
 

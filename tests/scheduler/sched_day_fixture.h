@@ -72,14 +72,7 @@ class SchedDayRun : public SchedulerRun {
       if (step.kind == headless::Step::Kind::Key) full.word(step.word);
       else if (step.kind == headless::Step::Kind::Click) full.click(step.row, step.column, step.button);
     }
-    return run(full, true, [] {
-      reset_day_view_state();
-      reset_scheduler_config();
-      reset_main_panes();
-      reset_idle_state();
-      reset_line_windows();
-      reset_menu_state();
-    });
+    return run(full);
   }
 
   // The appointments pane's row r (pane-relative) as text.

@@ -30,6 +30,7 @@
 #include "scheduler/dates.h"
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
+#include "support/fresh_program.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
@@ -56,16 +57,10 @@ class SchedFilesTest : public ::testing::Test {
   // Starts again on a fresh machine with the script; files on the host stay.
   void begin(const headless::Script& script, uint16_t user = USER) {
     release();
-    headless::install(script);
+    fresh_program(script);
+    reset_scheduler();
     dos_map_drive(3, root_);
     dos_set_current_drive(3);
-    reset_toolkit_state();
-    reset_idle_state();
-    reset_line_windows();
-    reset_kernel_config_globals();
-    reset_kernel_link();
-    reset_scheduler_state();
-    reset_scheduler_config();
     message_table = &scheduler_message_table;
     for (int i = 0; i < 8; ++i)
       kconfig.colour_scheme.classes[static_cast<std::size_t>(i)] =

@@ -84,18 +84,8 @@ class SchedScreenRun : public SchedulerRun {
 
   headless::RunResult launch(const headless::Script& script, ProgramEntry entry, const std::function<void()>& before) {
     setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
-    headless::install(script);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_scheduler_state();
-    reset_kernel_link();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
-    reset_idle_state();
-    reset_line_windows();
-    reset_menu_state();
-    reset_scheduler_config();
-    reset_main_panes();
+    fresh_program(script);
+    reset_scheduler();
     if (before) before();
     return headless::run(entry);
   }

@@ -233,8 +233,9 @@ TEST_F(SchedScreenRun, DialogCommandsRunWithTheBarDisabled) {
     const char* close = "Enter";
   };
   const Case cases[] = {
-      {"Alt-F P", "Print schedule"},
-      {"Alt-O P", "Printer setup"},
+      // A settings file without a printer, and no printer database.
+      {"Alt-F P", "Printer configuration not set (under Options menu)."},
+      {"Alt-O P", "Printer database not found!"},
       // With an empty file the command only says so.
       {"Alt-O D", "No appointments in current scheduler file to delete!"},
       // Enter would edit an entry of a list: Esc closes it.

@@ -27,6 +27,7 @@
 #include "runtime/screen_setup.h"
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
+#include "support/fresh_program.h"
 #include "toolkit/form.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
@@ -58,16 +59,8 @@ class SchedSettingsTest : public ::testing::Test {
   void start(const headless::Script& script) {
     release();
     setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
-    headless::install(script);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_idle_state();
-    reset_line_windows();
-    reset_kernel_config_globals();
-    reset_kernel_link();
-    reset_scheduler_state();
-    reset_scheduler_config();
-    reset_field_check_hooks();
+    fresh_program(script);
+    reset_scheduler();
     message_table = &scheduler_message_table;
     init_screen();
     start_mouse();

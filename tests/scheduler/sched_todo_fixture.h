@@ -20,6 +20,7 @@
 #include "scheduler/main_screen.h"
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_state.h"
+#include "scheduler/todo_items.h"
 #include "scheduler/todo_view.h"
 #include "scheduler_test_support.h"
 #include "toolkit/menu_bar.h"
@@ -90,18 +91,8 @@ class SchedTodoRun : public SchedulerRun {
   // The scheduler started at that moment with the script.
   headless::RunResult run_at(const headless::Script& script, const char* start = "2026-01-05 09:00:00") {
     setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
-    headless::install(script, start);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_scheduler_state();
-    reset_kernel_link();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
-    reset_idle_state();
-    reset_line_windows();
-    reset_menu_state();
-    reset_scheduler_config();
-    reset_main_panes();
+    fresh_program(script, start);
+    reset_scheduler();
     return headless::run(&scheduler_main);
   }
 

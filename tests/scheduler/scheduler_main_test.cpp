@@ -241,10 +241,8 @@ TEST_F(SchedulerRun, ExitProgramMessagesAndCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    headless::install(headless::Script{});
-    reset_toolkit_state();
-    reset_scheduler_state();
-    reset_kernel_link();
+    fresh_program(headless::Script{});
+    reset_scheduler();
     auto result = headless::run(c.entry);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, c.code);

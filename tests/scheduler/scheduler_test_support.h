@@ -14,6 +14,7 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "runtime/kernel_test_support.h"
+#include "support/fresh_program.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/scheduler_config.h"
 #include "scheduler/scheduler_main.h"
@@ -82,13 +83,8 @@ class SchedulerRun : public ::testing::Test {
       setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
     else
       unsetenv("PVX_KERNEL_DIR");
-    headless::install(script);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_scheduler_state();
-    reset_kernel_link();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
+    fresh_program(script);
+    reset_scheduler();
     if (before) before();
     return headless::run(&scheduler_main);
   }

@@ -56,6 +56,9 @@ TEST_F(MemoPadEditorTest, NoEndOfDataWhenTheLinesFillTheWindow) {
   open_plain_window(2, 30);
   set_memo("one\r\ntwo\r\nthree");
   show_memo_text(&eb);
+  // The window's two rows hold the first two lines; the mark is nowhere.
+  EXPECT_EQ(screen_text(5, 10, 30), "one" + std::string(27, ' '));
+  EXPECT_EQ(screen_text(6, 10, 30), "two" + std::string(27, ' '));
   EXPECT_FALSE(headless::screen_contains("End of Data"));
 }
 

@@ -30,7 +30,7 @@ class ToolkitMachineTest : public ::testing::Test {
   void start(const headless::Script& script) {
     release();
     headless::install(script);
-    reset_toolkit_state();
+    reset_toolkit();
   }
 
   void TearDown() override {

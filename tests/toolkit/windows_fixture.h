@@ -24,7 +24,7 @@ class WindowsTest : public ::testing::Test {
   void start(MachineAdapter adapter) {
     headless::install(headless::Script{});
     set_machine_adapter(adapter);
-    reset_toolkit_state();
+    reset_toolkit();
     init_screen();
   }
   void stop() {

@@ -1,0 +1,39 @@
+// Text files: loading into the line list, inserting a file, writing the
+// text or the block, saving with the backup rule, the file prompt with its
+// "[New File]" road and the directory view.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "editor/editor_state.h"
+
+// Size of the file prompt's name buffer.
+constexpr std::size_t FILE_PROMPT_SIZE = 80;
+// Backup names are built in a buffer this size.
+constexpr std::size_t BACKUP_NAME_SIZE = 80;
+
+// Appends the file's lines after the node: 1 done, 0 cannot be opened, -1
+// memory ran out (the lines read so far stay).
+int16_t load_text(const char* path, LineNode* node);
+// The whole text (block_flag 0) or the block (1); a null path asks. 1 written.
+int16_t write_text(const char* path, int16_t block_flag);
+// Backup, then the text under the current name; 1 when written (modified
+// cleared) or nothing needed writing, 0 when the save failed.
+int16_t save_file();
+void insert_file();
+// 1 when a file name was settled (loaded or new), 0 when cancelled.
+int16_t load_new_file(const char* name);
+int16_t file_prompt(char* buffer, const char* title);
+int16_t normalise_new_name(char* name);
+void show_directory();
+// The backup name of a path: its extension replaced by ext ("BAK" or three
+// digits), ".ext" appended when the last part has none. False when it does
+// not fit.
+bool make_backup_name(const char* path, const char* ext, char* out, std::size_t size);
+
+// The one routine whole-file saves of the text go through (the platform's
+// atomic save): a failed save leaves the old file as it was;
+// before_replace (may be null) runs once the new text is complete (the
+// backup). 1 written, 0 cannot create
+// or replace (nothing changed), -1 a write failed (nothing changed).
+int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)());

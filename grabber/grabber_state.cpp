@@ -1,0 +1,5 @@
+#include "grabber/grabber_state.h"
+
+GrabberState grab;
+
+void reset_grabber_state() { grab = GrabberState{}; }

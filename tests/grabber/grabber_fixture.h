@@ -1,0 +1,114 @@
+// Headless runs of the grabber under a temporary kernel directory, and a
+// plain screen with the kernel linked for tests of single routines.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "grabber/grabber_main.h"
+#include "grabber/grabber_state.h"
+#include "grabber/image_database.h"
+#include "platform/headless.h"
+#include "platform/kernel.h"
+#include "platform/kernel_directory.h"
+#include "runtime/idle_hook.h"
+#include "runtime/kernel_config.h"
+#include "runtime/kernel_services.h"
+#include "runtime/kernel_test_support.h"
+#include "runtime/screen_setup.h"
+#include "runtime/task_switcher_client.h"
+#include "scheduler/scheduler_test_support.h"
+#include "toolkit/form.h"
+#include "toolkit/mouse.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
+
+inline std::vector<uint8_t> read_host_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_host_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline ImageRecord image_record(const char* application, const char* description, int32_t shot, int16_t number) {
+  ImageRecord r{};
+  std::snprintf(r.application, sizeof r.application, "%s", application);
+  std::snprintf(r.description, sizeof r.description, "%s", description);
+  r.shot_time = shot;
+  r.image_number = number;
+  r.display_type = 7;
+  return r;
+}
+
+class GrabberTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::string error;
+    ASSERT_TRUE(create_kernel_directory(dir_.path(), &error)) << error;
+    write_test_kernel_config((std::filesystem::path(dir_.path()) / KERNEL_CONFIG_NAME).string());
+  }
+  void TearDown() override {
+    drop_zone_sets();
+    while (tk.screen_window.next != nullptr) delete_window(tk.screen_window.next->id);
+    headless::uninstall();
+    reset_grabber_state();
+    unsetenv("PVX_KERNEL_DIR");
+  }
+  std::filesystem::path work(const char* name) const { return std::filesystem::path(dir_.path()) / "WORK" / name; }
+  std::filesystem::path export_dir(const char* name) const {
+    return std::filesystem::path(dir_.path()) / "EXPORT" / name;
+  }
+
+  // The database file as the grabber would write it (user number 1).
+  void write_database(const std::vector<ImageRecord>& records) {
+    std::vector<ImageRecord> table(IMAGE_TABLE_SLOTS);
+    std::copy(records.begin(), records.end(), table.begin());
+    std::vector<uint8_t> image(IMAGE_DATABASE_SIZE);
+    build_image_database_image(table.data(), static_cast<int16_t>(records.size()),
+                               std::span<uint8_t, IMAGE_DATABASE_SIZE>(image.data(), IMAGE_DATABASE_SIZE));
+    write_host_file(work("GRABBER.001"), image);
+  }
+
+  headless::RunResult run(const headless::Script& script) {
+    setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
+    headless::install(script);
+    reset_toolkit_state();
+    reset_form_options();
+    reset_grabber_state();
+    reset_idle_state();
+    reset_kernel_link();
+    reset_kernel_config_globals();
+    reset_kernel_config_hooks();
+    reset_switcher_client();
+    return headless::run(&grabber_main);
+  }
+
+  // A screen and the kernel link, without the program: for the copy.
+  void begin_screen(const headless::Script& script = {}) {
+    setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
+    headless::install(script);
+    reset_toolkit_state();
+    reset_idle_state();
+    reset_kernel_link();
+    reset_kernel_config_globals();
+    reset_grabber_state();
+    kernel_link.block = kernel_call(KERNEL_FN_GET_BLOCK, 0).pointer;
+    message_table = &scheduler_message_table;
+    init_screen();
+    open_line_windows();
+  }
+
+  TempKernelDir dir_;
+};

@@ -1,0 +1,225 @@
+// Printed schedule pages, byte for byte, on the shipped printers, and the
+// print command's paths: its messages, the dialog's range, Ctrl-Break and a
+// range across the daylight-saving changes.
+#include <algorithm>
+#include <string>
+
+#include "printing/driver_messages.h"
+#include "scheduler/print_driver_load.h"
+#include "scheduler/schedule_print.h"
+#include "sched_print_fixture.h"
+
+namespace {
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The printed lines (control codes shown), one per element.
+std::vector<std::string> lines_of(const std::string& shown) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(shown.substr(start, end - start));
+  if (start < shown.size()) out.push_back(shown.substr(start));
+  return out;
+}
+
+class SchedPrintPages : public SchedPrintRun {
+ protected:
+  // Print with the dialog's keys (F9 accepts), letting the job run.
+  headless::RunResult print(const char* dialog_keys = "F9") {
+    headless::Script script;
+    script.keys("Alt-F P").keys(dialog_keys);
+    return run_keys(let_print(script, 400));
+  }
+  // A busy Monday: an appointment with a note and an alarm, one without,
+  // a to-do item done, one overdue, one with a note.
+  void write_busy_day() {
+    Appointment dentist = make_appointment("Dentist", 2026, 1, 5, 9, 30);
+    dentist.note_number = 3;
+    dentist.alarm_type = 1;
+    write_book({dentist, make_appointment("Lunch with Ann", 2026, 1, 5, 12, 0)},
+               {make_todo("Call Bob", 2026, 1, 5, TODO_DONE), make_todo("Pay rent", 2026, 1, 2),
+                make_todo("Read notes", 2026, 1, 5, TODO_PENDING, 7)});
+  }
+};
+
+// Box characters of code page 437 as the printer gets them.
+const std::string V = "\xb3";
+
+TEST_F(SchedPrintPages, GenericPrinterDayIsPlainTextWithFormFeeds) {
+  write_busy_day();
+  ASSERT_TRUE(print().script_ended);
+  const std::vector<std::string> lines = lines_of(show_codes(printed()));
+  ASSERT_GE(lines.size(), 70u);
+  // The header at 0.5 in, the first body line at 1 1/6 in (6 lines to the inch).
+  EXPECT_EQ(lines[0], "<LF>");
+  EXPECT_EQ(lines[3], "  January 5, 2026                      Monday                      January 5, 2026<LF>");
+  EXPECT_EQ(lines[7], "<CR>                                      \xda\xc4\xc4\xc2\xc4\xc4\xc4\xc4\xc4\xc4\xc2\xc4\xc4"
+                      "  Appointments  \xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xbf  <LF>");
+  EXPECT_EQ(lines[8], "<CR>    Sun Mon Tue Wed Thu Fri Sat       " + V + "  " + V + " 8:00a" + V +
+                          std::string(30, ' ') + V + "  <LF>");
+  EXPECT_EQ(lines[9], "<CR>                      1   2   3       " + V + "  " + V + " 8:10a" + V +
+                          std::string(30, ' ') + V + "  <LF>");
+  // The font holds code page 437's upper half: the note, alarm and done
+  // marks are its symbols; to-do items overdue, done, with a note.
+  EXPECT_EQ(lines[16].substr(0, 42), "<CR>  \xda\xc4\xc4\xc2\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4  To-Do  " +
+                                         std::string(13, '\xc4') + "\xbf ");
+  EXPECT_EQ(lines[17], "<CR>  " + V + " !" + V + "Pay rent" + std::string(22, ' ') + V + " " + V + "\xf0\xed" + V +
+                           " 9:30a" + V + "Dentist" + std::string(23, ' ') + V + "  <LF>");
+  EXPECT_EQ(lines[18].substr(0, 42), "<CR>  " + V + " \xfb" + V + "Call Bob" + std::string(22, ' ') + V + " ");
+  EXPECT_EQ(lines[19].substr(0, 42), "<CR>  " + V + "\xf0 " + V + "Read notes" + std::string(20, ' ') + V + " ");
+  EXPECT_NE(lines[18].find(V + "  " + V + " 9:40a" + V + std::string(30, ' ') + V), std::string::npos);
+  // The foot: both bottom borders, an empty line, the page number, a form feed.
+  const auto foot = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("\xc0\xc4\xc4\xc1") != std::string::npos; });
+  ASSERT_NE(foot, lines.end());
+  EXPECT_EQ(foot - lines.begin(), 7 + 55);  // 55 body lines on the Generic printer's page
+  EXPECT_EQ(*(foot + 1), "<LF>");
+  EXPECT_EQ((foot + 2)->substr(0, 4 + 41 + 1), "<CR>" + std::string(41, ' ') + "1");
+  EXPECT_NE((foot + 2)->find("<FF>"), std::string::npos);
+  // 8:00a to 5:00p in steps of 10 minutes is 55 slots: a second page, whose
+  // number starts again at 1 on the next day.
+  EXPECT_EQ(count_of(printed(), "\x0c"), 2);
+  EXPECT_EQ(count_of(printed(), "January 5, 2026"), 4);
+  EXPECT_EQ(printed().back(), '\x0c');  // the last sheet is fed out
+}
+
+TEST_F(SchedPrintPages, EmptyDayStillPrintsOneClosedPageWithoutMarks) {
+  write_book({}, {});
+  std::vector<std::string> lines;
+  ASSERT_TRUE(print().script_ended);
+  lines = lines_of(show_codes(printed()));
+  ASSERT_GE(lines.size(), 20u);
+  EXPECT_EQ(lines[18].substr(0, 42), "<CR>  " + V + "  " + V + std::string(30, ' ') + V + " ");
+  EXPECT_EQ(count_of(printed(), "\x0c"), 2);  // the slots 8:00a-5:00p run onto a second page
+  EXPECT_EQ(count_of(printed(), "N"), 0);
+}
+
+TEST_F(SchedPrintPages, EscpAndPclChangeFontsAroundTheHighlightedCells) {
+  struct Case {
+    const char* printer;
+    int16_t quality;
+    std::string prologue;    // the job's first bytes
+    std::string weekday;     // the header's highlighted weekday
+    std::string end;         // the job's last bytes
+  };
+  const Case cases[] = {
+      {ESCP_PRINTER_NAME, 0, "<ESC>@<ESC>t<01><ESC>2<ESC>CB<ESC>x0<ESC>P<ESC>x0<ESC>P<LF>",
+       "<ESC>x0<ESC>P<ESC>E<CR>" + std::string(39, ' ') + "Monday<ESC>F<ESC>x0<ESC>P<CR>", "<FF>\n<ESC>@"},
+      {ESCP_PRINTER_NAME, 1, "<ESC>@<ESC>t<01><ESC>2<ESC>CB<ESC>x1<ESC>P<ESC>x1<ESC>P<LF>",
+       "<ESC>x1<ESC>P<ESC>E<CR>" + std::string(39, ' ') + "Monday<ESC>F<ESC>x1<ESC>P<CR>", "<FF>\n<ESC>@"},
+      {PCL_PRINTER_NAME, 0,
+       "<ESC>E<ESC>(10U<ESC>&l0O<ESC>&l6D<ESC>&l0E<ESC>&l0L<ESC>(s0p10h0s0B<ESC>(s0p10h0s0B<LF>",
+       "<ESC>(s0p10h0s3B<CR>" + std::string(39, ' ') + "Monday<ESC>(s0B<ESC>(s0p10h0s0B<CR>", "<FF>\n<ESC>E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + (c.quality ? " letter" : " draft"));
+    configure(c.printer, 0, c.quality);
+    write_book({}, {});
+    std::filesystem::remove(out_path_);
+    ASSERT_TRUE(print().script_ended);
+    const std::string shown = show_codes(printed());
+    EXPECT_EQ(shown.substr(0, c.prologue.size()), c.prologue);
+    EXPECT_NE(shown.find(c.weekday), std::string::npos) << shown.substr(0, 400);
+    EXPECT_EQ(shown.substr(shown.size() - c.end.size()), c.end);
+    headless::uninstall();
+  }
+}
+
+TEST_F(SchedPrintPages, EachDayOfARangeAcrossDaylightSavingChangesOnce) {
+  struct Case {
+    const char* tz;
+    const char* keys;  // start and stop dates typed into the dialog
+    std::vector<std::string> days;
+  };
+  const Case cases[] = {
+      {"America/New_York", "1 1 0 1 2 0 2 5 Tab 1 1 0 3 2 0 2 5 F9",
+       {"November 1, 2025", "November 2, 2025", "November 3, 2025"}},
+      {"Europe/Berlin", "0 3 2 8 2 0 2 6 Tab 0 3 3 0 2 0 2 6 F9",
+       {"March 28, 2026", "March 29, 2026", "March 30, 2026"}},
+  };
+  const char* kept = std::getenv("TZ");
+  const std::string kept_tz = kept ? kept : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    write_book({}, {});
+    std::filesystem::remove(out_path_);
+    ASSERT_TRUE(print(c.keys).script_ended);
+    for (const std::string& day : c.days) EXPECT_EQ(count_of(printed(), "  " + day + " "), 2) << day;  // 2 pages
+    EXPECT_EQ(count_of(printed(), "\x0c"), 6);
+    headless::uninstall();
+  }
+  if (kept) setenv("TZ", kept_tz.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(SchedPrintPages, MessagesOfTheCommand) {
+  struct Case {
+    const char* name;
+    const char* printer;
+    const char* keys;
+    const char* message;
+    bool keep_database = true;
+  };
+  const Case cases[] = {
+      {"fresh settings", "", "Alt-F P", PRINT_NOT_CONFIGURED},
+      {"stop before start", GENERIC_PRINTER_NAME, "Alt-F P Tab 0 1 0 4 2 0 2 6 F9", PRINT_STOP_BEFORE_START},
+      {"printer not in the database", "generic printer", "Alt-F P F9", PRINTER_NOT_IN_DB},
+      {"no database", GENERIC_PRINTER_NAME, "Alt-F P F9", PRINTER_DB_NOT_FOUND, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    configure(c.printer);
+    if (!c.keep_database) std::filesystem::remove(home() / PRINTER_DATABASE_NAME);
+    headless::Script script;
+    script.keys(c.keys);
+    ASSERT_TRUE(run_keys(let_print(script, 20)).script_ended);
+    EXPECT_TRUE(headless::screen_contains(c.message)) << c.message;
+    EXPECT_EQ(printed(), "");
+    headless::uninstall();
+    std::string error;
+    ASSERT_TRUE(write_printer_database(home().string(), true, &error));
+  }
+}
+
+TEST_F(SchedPrintPages, DialogSavesTheQualityAndTheBodyLineCountFitsThePage) {
+  write_book({}, {});
+  ASSERT_TRUE(print("Tab Tab Right F9").script_ended);
+  EXPECT_EQ(saved_settings().print_quality, 1);
+  EXPECT_EQ(print_setup.body_lines, 55);
+  EXPECT_EQ(print_setup.symbol_set_flag, 1);
+}
+
+TEST_F(SchedPrintPages, CtrlBreakEndsTheJobAndTheSchedulerGoesOn) {
+  write_book({}, {});
+  headless::Script script;
+  script.keys("Alt-F P 0 1 0 5 2 0 2 6 Tab 0 1 3 0 2 0 2 6 F9");
+  for (int i = 0; i < 30; ++i) script.advance_ms(1);
+  script.ctrl_break();
+  let_print(script, 100);
+  script.keys("F4");  // the scheduler still takes keys: the appointment book
+  ASSERT_TRUE(run_keys(script).script_ended);
+  const std::string out = printed();
+  EXPECT_GT(count_of(out, "January 5, 2026"), 0);
+  EXPECT_LT(count_of(out, "January"), 26 * 4);  // far fewer than 26 days
+  EXPECT_FALSE(headless::screen_contains(PRINTING_TITLE));
+  EXPECT_FALSE(headless::screen_contains(" Printer Error "));
+  EXPECT_EQ(sched.view, VIEW_DAY);
+  EXPECT_EQ(job_context.recorded, 0);  // no later message returns into the command
+}
+
+TEST_F(SchedPrintPages, FailingPrintProgramIsShownAndTheSchedulerGoesOn) {
+  write_book({}, {});
+  setenv("PVX_LPT1_COMMAND", "sh -c \"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1\"", 1);
+  ASSERT_TRUE(print().script_ended);
+  EXPECT_TRUE(headless::screen_contains("Unable to Close Parallel Printer Port 1: lp: The printer or class"));
+  EXPECT_EQ(job_context.recorded, 0);
+}
+
+}  // namespace
