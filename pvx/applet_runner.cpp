@@ -8,6 +8,7 @@
 
 #include "platform/host_process.h"
 #include "platform/kernel_directory.h"
+#include "platform/screen_capture.h"
 #include "pvx/kernel_config_writer.h"
 
 namespace {
