@@ -109,7 +109,6 @@ bool host_process_stopped(pid_t child);
 constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
 constexpr uint8_t HOST_RUN_REQUEST = 0x80;  // + index 0-127; smaller bytes are end notices
 struct JobChildHooks {
-  std::function<void(pid_t child)> started;  // learns the child's id once it runs
   std::function<void(int index)> run_program;
 };
 HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& hooks = {});
