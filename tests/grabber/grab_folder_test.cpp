@@ -125,3 +125,24 @@ TEST_F(GrabberTest, FailedSaveKeepsTheOldDatabaseAndTellsTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrabberTest, MoveAndSortFromTheKeys) {
+  write_database({image_record("A", "zero", 30, 0), image_record("B", "one", 10, 1), image_record("C", "two", 20, 2)});
+  // Record 2 moved to place 0 with F5, Up, Up, F9.
+  run(headless::Script().key("Enter").keys("Down Down F5 Up Up F9"));
+  EXPECT_TRUE(headless::screen_contains("001)  two"));
+  EXPECT_TRUE(headless::screen_contains("002)  zero"));
+  EXPECT_TRUE(headless::screen_contains("003)  one"));
+  // Sorted by date and time (choice C), oldest first.
+  run(headless::Script().key("Enter").keys("F8 C"));
+  EXPECT_TRUE(headless::screen_contains("001)  one"));
+  EXPECT_TRUE(headless::screen_contains("002)  two"));
+  EXPECT_TRUE(headless::screen_contains("003)  zero"));
+  // Esc in the move leaves the order as it was.
+  run(headless::Script().key("Enter").keys("F5 Down Down Esc"));
+  EXPECT_TRUE(headless::screen_contains("001)  zero"));
+}
+
+}  // namespace
