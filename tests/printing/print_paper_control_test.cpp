@@ -4,7 +4,6 @@
 // odd and even side alignments and the printable area paper control gives.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "tests/printing/print_db_fixture.h"
@@ -56,12 +55,23 @@ Bytes paper_database(const PaperPrinter& p) {
   return db_directory(200, {{201, makers}, {220, db_record(220, title)}, {230, devices}});
 }
 
-// The paper tokens, the printed letters and form feeds of the output.
+// The paper tokens ("<B1>" ...), the printed letters and the form feeds of
+// the output, each followed by a blank.
 std::string paper_tokens(const std::string& out) {
   std::string tokens;
-  static const std::regex token("<[A-Z0-9]+>|[A-Z]|\x0c");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), token); it != std::sregex_iterator(); ++it)
-    tokens += it->str() == "\x0c" ? std::string("FF ") : it->str() + " ";
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '<') {
+      const std::size_t end = out.find('>', i);
+      if (end == std::string::npos) break;
+      tokens += out.substr(i, end - i + 1) + " ";
+      i = end;
+    } else if (c >= 'A' && c <= 'Z') {
+      tokens += std::string(1, c) + " ";
+    } else if (c == '\x0c') {
+      tokens += "FF ";
+    }
+  }
   return tokens;
 }
 
