@@ -114,6 +114,8 @@ int16_t index_of_printer_name(char* const* list) {
 
 void run_printer_setup() {
   static char* names[PRINTER_NAME_LIST_MAX + 1];
+  // A run that never came back from the dialog left its names here.
+  free_printer_names(names);
   if (!load_printer_names(names, PRINTER_NAME_LIST_MAX)) return;
   int16_t time_out = sched_config.time_out;
   FormField form[] = {
