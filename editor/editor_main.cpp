@@ -38,10 +38,6 @@
 
 namespace {
 
-// Read-only; a bad file is told in the error box and start-up ends.
-constexpr KernelConfigReading EDITOR_KERNEL_CONFIG{DOS_OPEN_READ, "PVX definition file has been corrupted!", false,
-                                                   true};
-
 void exit_editor_routine(const char* message, int16_t code) { exit_editor(message, code); }
 
 void show_config_error_box(const char* message) { show_error_box_editor("%s", message); }
@@ -68,55 +64,13 @@ void handle_text_click() {
   redraw_screen();
 }
 
-int16_t read_kernel_config_editor_checked() {
-  std::array<char, KB_CONFIG_PATH_ROOM + 1> path{};
-  if (kernel_link.block != nullptr) kb_copy_config_path(kernel_link.block, path);
-  uint8_t attributes = 0;
-  if (dos_get_attributes(path.data(), attributes) != DOS_OK)
-    exit_editor("Unable to open PXVARS file (has it been deleted?).", EXIT_FATAL);
-  return read_kernel_config_as(EDITOR_KERNEL_CONFIG, nullptr);
-}
-
 }  // namespace
-
-const KernelCheck EDITOR_KERNEL_CHECK{"Must be run from within PVX kernel!", EXIT_OK, "Wrong version of PVX Pro!",
-                                      false, &exit_editor_routine};
 
 int16_t has_clipboard_argument(int argc, char** argv) {
   for (int i = argc - 1; i >= 1; --i)
     if (argv[i] != nullptr && strcasecmp(argv[i], "-clipboard") == 0) return 1;
   return 0;
 }
-
-void check_kernel_editor() { check_kernel(EDITOR_KERNEL_CHECK); }
-
-int16_t read_kernel_config_editor() { return read_kernel_config_editor_checked(); }
-
-void set_up_screen_editor() {
-  if (!ed.clipboard_mode) {
-    const bool special = kernel_link.block != nullptr && kb_special_video_flag(kernel_link.block) == 1;
-    if (special) {
-      reset_video_extension_editor();
-      set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
-      set_special_video_mode(0x11);
-    } else {
-      set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
-      int16_t rows = 25;
-      if (kconfig.text_mode == 3 || kconfig.text_mode == 7) {
-        if (kconfig.screen_rows == 43 || kconfig.screen_rows == 50) rows = kconfig.screen_rows;
-      }
-      init_screen();
-      if (rows != 25 || tk.last_row + 1 > 25) set_screen_lines(rows);
-    }
-  }
-  init_screen();
-  show_cursor();
-  start_mouse();
-  open_line_windows_editor();
-  apply_colour_scheme();
-}
-
-void open_line_windows_editor() { open_line_windows(); }
 
 void start_up_editor(int argc, char** argv) {
   ed.clipboard_mode = has_clipboard_argument(argc, argv);

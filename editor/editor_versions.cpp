@@ -2,13 +2,17 @@
 // the runtime or toolkit what differs for the editor; no routine is copied.
 #include "editor/editor_versions.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "calculator/calculator_versions.h"
+#include "editor/editor_main.h"
 #include "editor/editor_screen.h"
+#include "runtime/kernel_block.h"
+#include "runtime/kernel_config.h"
 #include "platform/clock.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
@@ -20,6 +24,7 @@
 #include "runtime/screen_setup.h"
 #include "toolkit/file_paths.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 
@@ -134,3 +139,56 @@ void redraw_window_frame() {
 void report_no_memory() { show_error_box_editor("Out of memory!"); }
 
 void report_disk_full() { show_error_box_editor("Disk full"); }
+
+// ---- Start-up: the kernel link, its configuration file and the screen ----
+
+namespace {
+
+void exit_editor_routine(const char* message, int16_t code) { exit_editor(message, code); }
+
+// Read-only; a bad file is told in the error box and start-up ends.
+constexpr KernelConfigReading EDITOR_KERNEL_CONFIG{DOS_OPEN_READ, "PVX definition file has been corrupted!", false,
+                                                   true};
+
+}  // namespace
+
+const KernelCheck EDITOR_KERNEL_CHECK{"Must be run from within PVX kernel!", EXIT_OK, "Wrong version of PVX Pro!",
+                                      false, &exit_editor_routine};
+
+void check_kernel_editor() { check_kernel(EDITOR_KERNEL_CHECK); }
+
+void set_up_screen_editor() {
+  if (!ed.clipboard_mode) {
+    const bool special = kernel_link.block != nullptr && kb_special_video_flag(kernel_link.block) == 1;
+    if (special) {
+      reset_video_extension_editor();
+      set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
+      set_special_video_mode(0x11);
+    } else {
+      set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
+      int16_t rows = 25;
+      if (kconfig.text_mode == 3 || kconfig.text_mode == 7) {
+        if (kconfig.screen_rows == 43 || kconfig.screen_rows == 50) rows = kconfig.screen_rows;
+      }
+      init_screen();
+      if (rows != 25 || tk.last_row + 1 > 25) set_screen_lines(rows);
+    }
+  }
+  init_screen();
+  show_cursor();
+  start_mouse();
+  open_line_windows_editor();
+  apply_colour_scheme();
+}
+
+void open_line_windows_editor() { open_line_windows(); }
+
+int16_t read_kernel_config_editor() {
+  std::array<char, KB_CONFIG_PATH_ROOM + 1> path{};
+  if (kernel_link.block != nullptr) kb_copy_config_path(kernel_link.block, path);
+  uint8_t attributes = 0;
+  if (dos_get_attributes(path.data(), attributes) != DOS_OK)
+    exit_editor("Unable to open PXVARS file (has it been deleted?).", EXIT_FATAL);
+  return read_kernel_config_as(EDITOR_KERNEL_CONFIG, nullptr);
+}
+

@@ -117,3 +117,41 @@ TEST_F(EditorScreen, ClipboardModeLabelsF9RetCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorScreen, AClickPutsTheCursorOnTheLineAndColumn) {
+  struct Case {
+    const char* name;
+    int row, column;
+    const char* line;
+    const char* col;
+  };
+  const Case cases[] = {
+      {"the last line", 7, 4, "    3", "  4"},
+      {"past the text's end", 6, 30, "    2", " 30"},
+      {"below the last line", 9, 4, "    1", "  1"},
+      {"on the left border", 6, 0, "    1", "  1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Script s;
+    open_file(s, "S.TXT").click(c.row, c.column);
+    auto result = run(s);
+    ASSERT_TRUE(result.script_ended);
+    const std::string status = headless::screen_line(2);
+    EXPECT_EQ(status.substr(7, 5), c.line);
+    EXPECT_EQ(status.substr(18, 3), c.col);
+    headless::uninstall();
+  }
+}
+
+TEST_F(EditorScreen, EscapeAndHighCodesAreTyped) {
+  headless::Script s;
+  open_file(s, "T.TXT").word(0x011B).word(0x001C).word(0x00E1).key("F3").key("F10");
+  auto result = run(s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(read_host_file(docs() / "T.TXT"), "\x1b\x1c\xe1\r\n");
+}
+
+}  // namespace
