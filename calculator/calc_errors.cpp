@@ -69,10 +69,12 @@ void report_error() {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
   errno = 0;
-  calc_error_message(calc.pending_error, calc.error_text.data(), static_cast<int>(calc.error_text.size()));
+  // Taken before the box: the clock clears the word while the box waits.
+  const CalcErrorCode code = calc.pending_error;
+  calc_error_message(code, calc.error_text.data(), static_cast<int>(calc.error_text.size()));
   if (calc.screen_ready) show_error_box_calculator(calc.error_text.data());
   calc.stack.x = 0;
-  throw CalcErrorUnwind{calc.pending_error};
+  throw CalcErrorUnwind{code};
 }
 
 void handle_math_error_calculator(int16_t exception_type) {

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "calculator/calc_state.h"
+
 using CalcErrorCode = int16_t;
 // Maths library exception types.
 constexpr CalcErrorCode CALC_ERR_DOMAIN = 1;
@@ -58,13 +60,17 @@ const char* calc_error_message(CalcErrorCode code, char* buffer, int size);
 [[noreturn]] void handle_fpe_calculator(int16_t signal_number, int16_t sub_code);
 
 // The recovery point: runs body and returns 0, or 1 when report_error
-// abandoned it.
+// abandoned it. The reported code is the pending error again afterwards:
+// the idle hook's clock clears the word while the error box waits for its
+// key, and the key loop entered next must still see that it comes back
+// from an error (and so keep its screen).
 template <typename F>
 int16_t run_calculation(F&& body) {
   try {
     body();
     return 0;
-  } catch (const CalcErrorUnwind&) {
+  } catch (const CalcErrorUnwind& unwind) {
+    calc.pending_error = unwind.code;
     return 1;
   }
 }

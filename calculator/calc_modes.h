@@ -1,12 +1,10 @@
 // How the key loops reach the financial, programmer's and tape calculators'
 // own handlers: one table per mode, the only place those handlers are
-// wired in. Until a mode's handlers are written its table holds the
-// do-nothing defaults: the mode's screen and status line are there, its
-// own keys are refused with the toolkit's beep (RPN modes) or left to the
-// common menu dispatch (tape), and its labels stay blank.
-//
-// To wire a mode in, change that mode's initialiser in calc_modes.cpp to
-// name the mode's own routines; nothing else in the key loops changes.
+// wired in (calc_modes.cpp). The key loops draw each mode's screen and
+// status line and call nothing of a mode but its table. The do-nothing
+// defaults below stand for a mode without handlers: its keys refused with
+// the toolkit's beep (RPN modes) or left to the common menu dispatch
+// (tape), its labels blank.
 //
 //   start(): the mode's calculator has just started afresh (not after an
 //            error). RPN modes: draw the Ctrl and Alt label rows of the key

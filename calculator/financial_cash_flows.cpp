@@ -12,6 +12,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ bool escape_seen = false;
 class StatusBox {
  public:
   explicit StatusBox(const char* text) {
-    if (calc.screen_ready) id_ = open_status_box(-1, -1, tk.attr_normal, "%s", text);
+    if (!calc.screen_ready) return;
+    uint8_t attr = 0x07;
+    get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
+    id_ = open_status_box(-1, -1, attr, "%s", text);
   }
   ~StatusBox() { close(); }
   void close() {

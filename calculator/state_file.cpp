@@ -144,25 +144,15 @@ void save_state() {
   int16_t box = open_status_box(-1, -1, attr, "%s", "Saving calculator state... please wait!");
   char path[FILE_NAME_BUFFER_SIZE];
   make_state_file_path(path);
-  // The new state goes beside the old file first: CALCDATA.007 is written
-  // as CALCD007.NEW.
-  char temporary[FILE_NAME_BUFFER_SIZE];
-  std::snprintf(temporary, sizeof temporary, "%s", path);
-  char* name = std::strrchr(temporary, '\\');
-  name = name != nullptr ? name + 1 : temporary;
-  unsigned user = kernel_link.block != nullptr ? kb_user_number(kernel_link.block) : 0;
-  std::snprintf(name, sizeof temporary - static_cast<std::size_t>(name - temporary), "CALCD%03u.NEW", user % 1000);
-
+  // dos_create replaces the old file only at a close that has every byte
+  // on the disk; a failed save leaves the previous file as it was, so it is
+  // never deleted here.
   const CalcStateImage image = calculator_state_image();
   uint16_t handle = 0;
-  if (dos_create(temporary, DOS_ATTR_ARCHIVE, handle) == DOS_OK) {
+  if (dos_create(path, DOS_ATTR_ARCHIVE, handle) == DOS_OK) {
     uint16_t done = 0;
-    bool written = dos_write(handle, image.data(), static_cast<uint16_t>(image.size()), done) == DOS_OK &&
-                   done == image.size();
-    written = dos_close(handle) == DOS_OK && written;
-    uint8_t attributes = 0;
-    if (written && dos_get_attributes(path, attributes) == DOS_OK && dos_delete(path) != DOS_OK) written = false;
-    if (!written || dos_rename(temporary, path) != DOS_OK) dos_delete(temporary);
+    dos_write(handle, image.data(), static_cast<uint16_t>(image.size()), done);
+    dos_close(handle);
   }
   close_status_box(box);
 }

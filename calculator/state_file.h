@@ -22,7 +22,7 @@ void take_calculator_state_image(std::span<const uint8_t> image);
 void make_state_file_path(char* out);
 // 1 when the file was opened and read, 0 when it could not be opened.
 int16_t load_state();
-// Writes the whole file under a temporary name beside it and only then
-// puts it in place of the old one, so a failed save leaves the previous
-// file as it was. No message.
+// Writes the whole file; a save that fails leaves the previous file as it
+// was (the platform replaces a file only at a close that has every byte on
+// the disk). No message.
 void save_state();

@@ -72,7 +72,7 @@ bool is_operator(KeyCode key) { return key == '+' || key == '-' || key == '*' ||
 
 void tape_add_line(const char* text) {
   if (tape.count >= TAPE_MAX_LINES) {
-    for (int i = 1; i < TAPE_MAX_LINES; ++i) tape.lines[static_cast<std::size_t>(i - 1)] = std::move(tape.lines[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 1; i < TAPE_MAX_LINES; ++i) tape.lines[i - 1] = std::move(tape.lines[i]);
     tape.count = TAPE_MAX_LINES - 1;
   }
   std::size_t size = std::strlen(text) + 1;

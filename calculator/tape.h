@@ -68,23 +68,12 @@ void draw_tape_paper_edges();
 void write_tape_file();
 // Writes every line to the named file ("%s" and a line end each).
 void write_tape_to(const char* name);
-// The stream the tape is written to. Overwriting an existing file writes
-// a file beside it that replaces the old one only once it is complete, so
-// a failed write never destroys the old file.
+// Opens the file for writing ("w+t"); an existing one asks Append ("a+t"),
+// Overwrite or Cancel. Null when cancelled or when it cannot be opened.
+// An overwritten file is replaced only by a complete new one (the
+// platform's whole-file save), so a failed write keeps the old file.
 struct DosFile;
-constexpr int TAPE_PATH_SIZE = 80;
-struct TapeFile {
-  DosFile* stream = nullptr;
-  int16_t replacing = 0;
-  char path[TAPE_PATH_SIZE] = {};        // the file asked for
-  char temp_path[TAPE_PATH_SIZE] = {};   // the file written while replacing
-};
-// Opens the file for writing; an existing one asks Append, Overwrite or
-// Cancel. No stream when cancelled or when it cannot be opened.
-TapeFile open_tape_file(const char* name);
-// Closes the stream; when everything was written, a replacement takes the
-// old file's place. 1 when the file holds every line.
-int16_t close_tape_file(TapeFile& file, int16_t complete);
+DosFile* open_tape_file(const char* name);
 // Writes every line to the standard printer stream (PRN).
 void print_tape();
 // Alt-F8: the tape in a list viewer, from its newest line.

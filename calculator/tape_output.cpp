@@ -16,6 +16,7 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/pick_menus.h"
 #include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -26,28 +27,6 @@ const char* const PRINT_FAILED_TEXT = "Unable to print all of tape!";
 bool file_exists(const char* path) {
   uint8_t attributes = 0;
   return dos_get_attributes(path, attributes) == DOS_OK && (attributes & DOS_ATTR_DIRECTORY) == 0;
-}
-
-bool read_only(const char* path) {
-  uint8_t attributes = 0;
-  return dos_get_attributes(path, attributes) == DOS_OK && (attributes & DOS_ATTR_READ_ONLY) != 0;
-}
-
-// A name beside the file, with the extension $$$ (or $$1 .. $$9 when that
-// one is taken). false when none is free or the path has no room.
-bool make_temp_path(const char* path, char* out, std::size_t size) {
-  std::size_t length = std::strlen(path);
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  const char* dot = std::strrchr(name, '.');
-  std::size_t stem = dot != nullptr ? static_cast<std::size_t>(dot - path) : length;
-  for (char last : {'$', '1', '2', '3', '4', '5', '6', '7', '8', '9'}) {
-    int n = std::snprintf(out, size, "%.*s.$$%c", static_cast<int>(stem), path, last);
-    if (n < 0 || static_cast<std::size_t>(n) >= size) return false;
-    if (!file_exists(out)) return true;
-  }
-  return false;
 }
 
 void show_open_failure(const char* name) {
@@ -61,7 +40,10 @@ void show_open_failure(const char* name) {
 class StatusBox {
  public:
   explicit StatusBox(const char* text) {
-    if (calc.screen_ready) id_ = open_status_box(-1, -1, tk.attr_normal, "%s", text);
+    if (!calc.screen_ready) return;
+    uint8_t attr = 0x07;
+    get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
+    id_ = open_status_box(-1, -1, attr, "%s", text);
   }
   ~StatusBox() {
     if (id_ > 0) close_status_box(id_);
@@ -75,49 +57,22 @@ class StatusBox {
 
 }  // namespace
 
-TapeFile open_tape_file(const char* name) {
-  TapeFile file;
-  std::snprintf(file.path, sizeof file.path, "%s", name);
+DosFile* open_tape_file(const char* name) {
   const char* mode = "w+t";
   if (file_exists(name)) {
-    char first[TAPE_PATH_SIZE + 16];
+    char first[FILE_NAME_BUFFER_SIZE + 16];
     std::snprintf(first, sizeof first, "'%s' exits!", name);
     const char* const lines[] = {first, "", "Select action:", nullptr};
     const char* const buttons[] = {"Append", "Overwrite", "Cancel", nullptr};
     int16_t choice = run_action_prompt_calculator(-1, -1, lines, buttons, 1, " Printing Tape to File ");
-    if (choice == 1) {
+    if (choice == 1)
       mode = "a+t";
-    } else if (choice == 2) {
-      if (read_only(name) || !make_temp_path(name, file.temp_path, sizeof file.temp_path)) {
-        show_open_failure(name);
-        return file;
-      }
-      file.replacing = 1;
-    } else {
-      return file;
-    }
+    else if (choice != 2)
+      return nullptr;
   }
-  file.stream = dos_fopen(file.replacing ? file.temp_path : name, mode);
-  if (file.stream == nullptr) {
-    file.replacing = 0;
-    show_open_failure(name);
-  }
-  return file;
-}
-
-int16_t close_tape_file(TapeFile& file, int16_t complete) {
-  if (file.stream == nullptr) return 0;
-  bool closed = dos_fclose(file.stream) == 0;
-  file.stream = nullptr;
-  bool ok = complete && closed;
-  if (file.replacing) {
-    // The old file gives way only to a complete new one; otherwise the
-    // partial copy goes and the old file stays as it was.
-    if (ok) ok = dos_delete(file.path) == DOS_OK && dos_rename(file.temp_path, file.path) == DOS_OK;
-    if (!ok && file_exists(file.path)) dos_delete(file.temp_path);
-    file.replacing = 0;
-  }
-  return ok ? 1 : 0;
+  DosFile* stream = dos_fopen(name, mode);
+  if (stream == nullptr) show_open_failure(name);
+  return stream;
 }
 
 void write_tape_file() {
@@ -126,17 +81,17 @@ void write_tape_file() {
 }
 
 void write_tape_to(const char* name) {
-  TapeFile file = open_tape_file(name);
-  if (file.stream == nullptr) return;
+  DosFile* file = open_tape_file(name);
+  if (file == nullptr) return;
   bool written = true;
   {
     StatusBox box("Writing tape to file...");
     for (int i = 0; i < tape.count && written; ++i) {
       const char* line = tape.lines[static_cast<std::size_t>(i)].get();
-      if (dos_fprintf(file.stream, "%s\n", line != nullptr ? line : "") < 0) written = false;
+      if (dos_fprintf(file, "%s\n", line != nullptr ? line : "") < 0) written = false;
     }
     // Buffered lines that the disk does not take fail at the close.
-    if (!close_tape_file(file, written ? 1 : 0)) written = false;
+    if (dos_fclose(file) != 0) written = false;
   }
   if (!written) show_error_box_calculator(DISK_FULL_TEXT);
 }

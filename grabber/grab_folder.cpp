@@ -7,6 +7,7 @@
 
 #include "grabber/grabber_main.h"
 #include "grabber/grabber_state.h"
+#include "grabber/grabber_versions.h"
 #include "grabber/image_database.h"
 #include "grabber/image_viewer.h"
 #include "platform/dos_files.h"

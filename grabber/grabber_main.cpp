@@ -8,6 +8,7 @@
 #include "grabber/grabber_versions.h"
 #include "grabber/image_database.h"
 #include "grabber/image_viewer.h"
+#include "calculator/calculator_versions.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
@@ -34,17 +35,15 @@ MessageTable grabber_message_table;
 namespace {
 
 constexpr const char* CONFIG_FAILED = "Unable to load PVX Pro configuration file.";
-constexpr const char* TAB_FIELD_HINT =
-    "Tab Move between fields   \x1b\x1aUD Move within field  F1-Help  F9-Accept  F10-Cancel";
 
 const KernelCheck GRABBER_KERNEL_CHECK{"Must be run from within PVX kernel!", GRABBER_EXIT_OK,
                                        "Wrong version of Pivora Professional!", false,
                                        [](const char* message, int16_t code) { exit_grabber(message, code); }};
 
-const char* FOLDER_TEXT = "Folder   - Copy, Delete, Edit, or View image database.";
-const char* QUIT_TEXT = "Quit     - Exit grab menu and return to application.";
+constexpr const char* FOLDER_TEXT = "Folder   - Copy, Delete, Edit, or View image database.";
+constexpr const char* QUIT_TEXT = "Quit     - Exit grab menu and return to application.";
 
-void show_config_error_box(const char* message) { show_error_box("%s", message); }
+void show_config_error_box(const char* message) { show_error_box_calculator(message); }
 
 void set_toolkit_options() {
   tk.popup_close_zone = 0;
@@ -71,7 +70,6 @@ void set_viewer_chipset() {
 
 void build_message_table() {
   grabber_message_table = scheduler_message_table;
-  grabber_message_table.a[MSG_A_TAB_FIELD_HINT] = TAB_FIELD_HINT;
   message_table = &grabber_message_table;
 }
 
@@ -165,10 +163,10 @@ int16_t run_grab_menu() {
   for (;;) {
     grab.help_topic = "Pivora Grab Menu";
     show_usage_box();
-    const int16_t hint = show_pick_hint();
+    const int16_t hint = show_pick_hint_grabber();
     set_hotkey(KEY_F10, &remap_accept_cancel_key);
     set_hotkey(KEY_RELOAD, static_cast<int16_t (*)(KeyCode)>(&return_true));
-    const int16_t result = run_dropdown_menu_grabber(-1, -1, items, default_item, nullptr);
+    const int16_t result = run_dropdown_menu(-1, -1, items, default_item, nullptr);
     set_hotkey(KEY_RELOAD, nullptr);
     set_hotkey(KEY_F10, nullptr);
     close_window(hint);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "grabber/grabber_state.h"
+#include "grabber/grabber_versions.h"
 #include "platform/dos_files.h"
 #include "platform/little_endian.h"
 #include "runtime/common_boxes.h"
@@ -63,36 +64,14 @@ bool write_all(uint16_t handle, const uint8_t* bytes, uint16_t length) {
   return dos_write(handle, bytes, length, done) == DOS_OK && done == length;
 }
 
-// Writes the whole image under a temporary name beside path, then puts it in
-// path's place; the old file stays as it was until the new one is whole.
+// The DOS layer writes a created file under a temporary name and puts it
+// in place at the close, so a failed save leaves the old file whole.
 bool replace_file_safely(const char* path, const uint8_t* bytes, uint16_t length) {
-  char temporary[IMAGE_PATH_SIZE];
-  char previous[IMAGE_PATH_SIZE];
-  user_file_path("GRABNEW", temporary);
-  user_file_path("GRABOLD", previous);
   uint16_t handle = 0;
-  if (dos_create(temporary, ATTR_ARCHIVE, handle) != DOS_OK) return false;
+  if (dos_create(path, ATTR_ARCHIVE, handle) != DOS_OK) return false;
   const bool written = write_all(handle, bytes, length);
   const bool closed = dos_close(handle) == DOS_OK;
-  if (!written || !closed) {
-    dos_delete(temporary);
-    return false;
-  }
-  const bool had_old = file_exists(path);
-  if (had_old) {
-    dos_delete(previous);
-    if (dos_rename(path, previous) != DOS_OK) {
-      dos_delete(temporary);
-      return false;
-    }
-  }
-  if (dos_rename(temporary, path) != DOS_OK) {
-    if (had_old) dos_rename(previous, path);
-    dos_delete(temporary);
-    return false;
-  }
-  if (had_old) dos_delete(previous);
-  return true;
+  return written && closed;
 }
 
 void copy_text(char* to, const uint8_t* from, std::size_t size) {
@@ -188,11 +167,11 @@ ImageDatabaseLoad read_image_database() {
 
 void load_image_database() {
   switch (read_image_database()) {
-    case ImageDatabaseLoad::set_aside: show_error_box(SET_ASIDE, set_aside_database_path()); break;
+    case ImageDatabaseLoad::set_aside: show_error_box_grabber(SET_ASIDE, set_aside_database_path()); break;
     case ImageDatabaseLoad::unrecognised_kept: {
       char path[IMAGE_PATH_SIZE];
       image_database_path(path);
-      show_error_box("Image database '%s' not recognised!", path);
+      show_error_box_grabber("Image database '%s' not recognised!", path);
       break;
     }
     default: break;
@@ -204,11 +183,11 @@ void save_image_database() {
   image_database_path(path);
   static uint8_t image[IMAGE_DATABASE_SIZE];
   if (g_keep_unrecognised) {
-    show_error_box("%s", SAVE_FAILED);
+    show_error_box_grabber("%s", SAVE_FAILED);
     return;
   }
   build_image_database_image(grab.images, grab.image_count, image);
-  if (!replace_file_safely(path, image, sizeof image)) show_error_box("%s", SAVE_FAILED);
+  if (!replace_file_safely(path, image, sizeof image)) show_error_box_grabber("%s", SAVE_FAILED);
 }
 
 int16_t lowest_free_image_number() {

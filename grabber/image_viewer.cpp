@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calculator/calculator_versions.h"
 #include "grabber/grabber_state.h"
 #include "grabber/grabber_versions.h"
 #include "grabber/image_database.h"
@@ -64,7 +65,9 @@ bool ask_new_export_name(const char* pattern, const char* title, char* target) {
   spec.buffer = name;
   spec.key_hook = &refuse_blanks;
   static const KeyCode exits[] = {KEY_ESC, KEY_ENTER, KEY_F9, KEY_F10, 0};
-  const KeyCode key = run_field_editor(6, 18, tk.attr_reverse, tk.attr_reverse, 8, exits, &spec);
+  // The field editor works in screen cells.
+  const KeyCode key = run_field_editor(static_cast<int16_t>(top + 6), static_cast<int16_t>(left + 18), tk.attr_reverse,
+                                       tk.attr_reverse, 8, exits, &spec);
   close_window(handle);
   strip_trailing_blanks(name);
   while (name[0] == ' ') std::memmove(name, name + 1, std::strlen(name));
@@ -104,7 +107,7 @@ void restore_text_screen() {
   if (!mono) set_video_page(0);
   const uint16_t mode = grab.text_mode;
   if (kernel_link.block != nullptr && kb_special_video_flag(kernel_link.block) == 1) {
-    reset_special_video();
+    reset_video_extension();
     uint8_t special = 0x11;
     if (mode != 3 && mode != 7 && has_special_video_mode(mode)) special = static_cast<uint8_t>(mode);
     set_special_video_mode(special);
@@ -122,11 +125,11 @@ void view_image(int16_t index) {
   const ImageRecord* record = grab.image_count > 0 ? &grab.images[index] : nullptr;
   char path[IMAGE_PATH_SIZE];
   if (record == nullptr || !file_exists(image_file_path(record->image_number, path))) {
-    show_error_box("Could not find image file for '%s'.", record ? record->description : "");
+    show_error_box_grabber("Could not find image file for '%s'.", record ? record->description : "");
     return;
   }
   if (pcx_check_display_type(record->display_type) != 0) {
-    show_error_box("Image '%s' cannot be displayed on your hardware!", record->description);
+    show_error_box_grabber("Image '%s' cannot be displayed on your hardware!", record->description);
     return;
   }
   const int16_t saved_window = tk.current_window_id;
@@ -146,7 +149,7 @@ void view_image(int16_t index) {
   restore_text_screen();
   select_window(0);
   restore_rect(0, 0, bottom, right, screen.data());
-  if (!shown) show_error_box("%s", "Unable to view image!");
+  if (!shown) show_error_box_grabber("%s", "Unable to view image!");
   show_mouse();
   pop_zones();
   select_window(saved_window);
@@ -166,7 +169,7 @@ void export_image(int16_t index) {
   const int16_t saved_window = tk.current_window_id;
   push_zones();
   for (;;) {
-    const int16_t hint = show_tab_field_hint();
+    const int16_t hint = show_tab_field_hint_grabber();
     const char* chosen = select_file(4, -1, static_cast<int16_t>(tk.last_row - 7), FS_NEW_FILE, pattern, title);
     close_window(hint);
     if (chosen == nullptr) break;
@@ -207,12 +210,12 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   shorten_path(source, short_source, 30, 0);
   shorten_path(target, short_target, 30, 0);
   if (std::strcmp(source, target) == 0) {
-    show_error_box("%s", "You cannot copy a file over itself!");
+    show_error_box_grabber("%s", "You cannot copy a file over itself!");
     return outcome;
   }
   uint16_t in = 0;
   if (dos_open(source, 0, in) != DOS_OK) {
-    show_error_box("Unable to open file '%s'.", short_source);
+    show_error_box_grabber("Unable to open file '%s'.", short_source);
     return outcome;
   }
   uint32_t size = 0;
@@ -228,7 +231,7 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   uint16_t out = 0;
   if (dos_create(partial, ATTR_ARCHIVE, out) != DOS_OK) {
     dos_close(in);
-    show_error_box("Unable to create file '%s' (disk full?\?).", short_target);
+    show_error_box_grabber("Unable to create file '%s' (disk full?\?).", short_target);
     return outcome;
   }
   auto* buffer = static_cast<uint8_t*>(far_calloc(1, COPY_BUFFER_SIZE));
@@ -260,7 +263,7 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
     uint16_t written = 0;
     if (dos_write(out, buffer, got, written) != DOS_OK || written < got) {
       outcome.disk_full = true;
-      show_error_box("%s", "Disk full... Copy terminated!");
+      show_error_box_grabber("%s", "Disk full... Copy terminated!");
       break;
     }
     copied += written;
@@ -275,13 +278,13 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   const bool closed = dos_close(out) == DOS_OK;
   if (outcome.cancelled || outcome.disk_full || !closed) {
     dos_delete(partial);
-    if (!closed && !outcome.cancelled && !outcome.disk_full) show_error_box("%s", "Disk full... Copy terminated!");
+    if (!closed && !outcome.cancelled && !outcome.disk_full) show_error_box_grabber("%s", "Disk full... Copy terminated!");
     return outcome;
   }
   dos_delete(target);
   if (dos_rename(partial, target) != DOS_OK) {
     dos_delete(partial);
-    show_error_box("Unable to create file '%s' (disk full?\?).", short_target);
+    show_error_box_grabber("Unable to create file '%s' (disk full?\?).", short_target);
   }
   return outcome;
 }

@@ -6,10 +6,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,27 @@ class SpawnSetup {
 
 }  // namespace
 
+std::vector<std::string> host_command_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word.push_back(c);
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
 pid_t start_host_process(const HostProcessPlan& plan, std::string* error) {
   auto fail = [&](int code) {
     if (error != nullptr) *error = "cannot start " + plan.program + ": " + std::strerror(code);
@@ -85,7 +108,12 @@ pid_t start_host_process(const HostProcessPlan& plan, std::string* error) {
   }
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (plan.own_terminal) {
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&setup.attributes, flags);
 
   for (int stream = 0; stream < 3; ++stream) {
     const HostStream& s = plan.streams[static_cast<std::size_t>(stream)];
@@ -158,11 +186,37 @@ bool host_process_ended(pid_t child, HostExit* how) {
   return true;
 }
 
+namespace {
+
+// Gives the terminal's foreground to a process group; from the background
+// the SIGTTOU that would stop this process is held back.
+void set_foreground(pid_t group) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetpgrp(STDIN_FILENO, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
 HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hooks) {
   HostExit how;
+  const bool hand_over = plan.own_terminal && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
-  return wait_host_process(pid, hooks);
+  if (!hand_over) return wait_host_process(pid, hooks);
+  set_foreground(pid);
+  HostWaitHooks own = hooks;
+  // Stopped from its terminal (Ctrl-Z): nobody else can continue it.
+  own.stopped = [&](pid_t child) {
+    if (hooks.stopped) hooks.stopped(child);
+    ::kill(child, SIGCONT);
+  };
+  how = wait_host_process(pid, own);
+  set_foreground(::getpgrp());
+  return how;
 }
 
 bool host_process_stopped(pid_t child) {
@@ -229,8 +283,8 @@ class NoticePipe {
     if (fds_[1] >= 0) ::close(fds_[1]);
     fds_[1] = -1;
   }
-  // True when the child wrote a notice, waiting up to wait_ms for one; what
-  // is there is read.
+  // True when the child wrote an end notice, waiting up to wait_ms for
+  // one; what is there is read (requests are kept for take_request).
   bool notice(int wait_ms) {
     if (fds_[0] < 0) return false;
     struct pollfd p = {fds_[0], POLLIN, 0};
@@ -238,24 +292,49 @@ class NoticePipe {
     do {
       ready = ::poll(&p, 1, wait_ms);
     } while (ready < 0 && errno == EINTR);
-    bool any = false;
-    char buffer[64];
-    while (ready > 0 && ::read(fds_[0], buffer, sizeof buffer) > 0) any = true;
-    return any;
+    const bool any = ended_notices_ > 0;
+    if (ready > 0) read_all();
+    const bool noticed = ended_notices_ > 0 || any;
+    ended_notices_ = 0;
+    return noticed;
+  }
+  // A run request the child made, or -1.
+  int take_request() {
+    read_all();
+    if (requests_.empty()) return -1;
+    const int index = requests_.front();
+    requests_.erase(requests_.begin());
+    return index;
   }
 
  private:
+  void read_all() {
+    uint8_t buffer[64];
+    ssize_t n;
+    while (fds_[0] >= 0 && (n = ::read(fds_[0], buffer, sizeof buffer)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] >= HOST_RUN_REQUEST) {
+          requests_.push_back(buffer[i] - HOST_RUN_REQUEST);
+        } else {
+          ++ended_notices_;
+        }
+      }
+    }
+  }
+
   int fds_[2] = {-1, -1};
+  int ended_notices_ = 0;
+  std::vector<int> requests_;
 };
 
 // How long the child has to say it received an end signal itself.
-constexpr int NOTICE_WAIT_MS = 300;
+constexpr int NOTICE_WAIT_MS = 1000;
 // The number the child has the notice pipe under.
 constexpr int CHILD_NOTICE_FD = 3;
 
 }  // namespace
 
-HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started) {
+HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& job_hooks) {
   plan.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
   NoticePipe notices;
   if (notices.ok()) {
@@ -267,7 +346,6 @@ HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t chil
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);
   if (pid < 0) return how;
-  if (started) started(pid);
   notices.close_write_end();
 
   HostWaitHooks hooks;
@@ -278,7 +356,16 @@ HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t chil
       if (!notices.notice(NOTICE_WAIT_MS)) ::kill(pid, sig);
     }
   };
-  hooks.stopped = [](pid_t child) {
+  hooks.stopped = [&](pid_t child) {
+    // The child stopped to have a program run: run it, then wake the child.
+    const int request = notices.take_request();
+    if (request >= 0) {
+      if (job_hooks.run_program) job_hooks.run_program(request);
+      ::kill(child, SIGCONT);
+      // An end signal that came while the program ran is seen to now.
+      hooks.interrupted();
+      return;
+    }
     // The child handed the terminal back to the shell: stop with it so that
     // the shell sees the whole job stopped, and wake it when resumed. When
     // the stop reached this process as well (a stop of the process group),
@@ -289,4 +376,41 @@ HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t chil
     }
   };
   return wait_host_process(pid, hooks);
+}
+
+// ---- The child's side ----
+
+namespace {
+int g_parent_fd = -2;  // -2: not looked at yet
+}  // namespace
+
+int parent_notice_fd() {
+  if (g_parent_fd != -2) return g_parent_fd;
+  g_parent_fd = -1;
+  const char* text = std::getenv(HOST_END_NOTICE_ENV);
+  if (text == nullptr) return g_parent_fd;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  struct stat st;
+  if (end != text && *end == 0 && fd > 2 && fd < 1024 && ::fstat(static_cast<int>(fd), &st) == 0 &&
+      S_ISFIFO(st.st_mode)) {
+    g_parent_fd = static_cast<int>(fd);
+    ::fcntl(g_parent_fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(g_parent_fd, F_SETFL, O_NONBLOCK);
+  }
+  ::unsetenv(HOST_END_NOTICE_ENV);
+  return g_parent_fd;
+}
+
+bool ask_parent_to_run_program(int index) {
+  const int fd = parent_notice_fd();
+  if (fd < 0 || index < 0 || index > 0x7F) return false;
+  const auto byte = static_cast<uint8_t>(HOST_RUN_REQUEST + index);
+  ssize_t n;
+  do {
+    n = ::write(fd, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return false;
+  ::raise(SIGSTOP);  // the parent runs the program, then continues us
+  return true;
 }

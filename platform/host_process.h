@@ -43,6 +43,10 @@ struct HostProcessPlan {
   // Descriptors the child keeps: (this process's descriptor, the number
   // the child has it under).
   std::vector<std::pair<int, int>> pass_descriptors;
+  // run_host_process: the child gets a process group of its own and, when
+  // this process has the terminal on standard input, the terminal (its
+  // Ctrl-C and Ctrl-Z are then its own), until it ends.
+  bool own_terminal = false;
 };
 
 // How a child ended.
@@ -55,6 +59,11 @@ struct HostExit {
   // The shell's way of putting it: the code, 128 + the signal, or 127.
   int status() const { return kind == Kind::Exited ? code : kind == Kind::Signalled ? 128 + signal : 127; }
 };
+
+// A command line as its words: split at blanks and tabs, a double-quoted
+// part kept as one word (without its quotes). No other character means
+// anything: no shell ever reads it.
+std::vector<std::string> host_command_words(const std::string& text);
 
 // Starts the plan: the child's process id, or -1 with the reason in
 // *error ("cannot start PROGRAM: REASON").
@@ -90,6 +99,24 @@ bool host_process_stopped(pid_t child);
 // is passed on. The dispositions are put back afterwards. The child starts
 // with SIGINT, SIGQUIT, SIGTERM and SIGHUP at their default action; other
 // signals this process ignores stay ignored (plan.default_signals is not
-// used). `started`, when given, learns the child's id once it runs.
+// used).
+//
+// The same descriptor carries the child's requests to run a program of the
+// kernel's program list (an alarm's program): the child writes the request
+// (HOST_RUN_REQUEST + the list index), gives up the terminal and stops
+// itself; run_program is then called with the index while the child stays
+// stopped, and the child is continued afterwards.
 constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
-HostExit run_job_child(HostProcessPlan plan, const std::function<void(pid_t child)>& started = {});
+constexpr uint8_t HOST_RUN_REQUEST = 0x80;  // + index 0-127; smaller bytes are end notices
+struct JobChildHooks {
+  std::function<void(int index)> run_program;
+};
+HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& hooks = {});
+
+// In the child: asks the parent that started it with run_job_child to run
+// program index of the kernel's program list, and waits stopped until it
+// has. False (nothing done) when no such parent is there.
+bool ask_parent_to_run_program(int index);
+// In the child: the descriptor for notices and requests from the
+// environment (taken once, kept from programs this one starts), or -1.
+int parent_notice_fd();

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/host_process.h"
 #include "platform/kernel_alarms.h"
 #include "platform/kernel_directory.h"
 #include "platform/little_endian.h"
@@ -21,6 +22,10 @@ namespace {
 
 constexpr uint16_t BARE_BIOS_MEMORY_KB = 640;
 constexpr uint32_t BLOCK_SWITCH_BUSY = 0x14C6;
+// The program of the kernel's list an applet wants run at its next return
+// (call 3); the stand-in keeps NO_PROGRAM_TO_RUN there otherwise.
+constexpr uint32_t BLOCK_PROGRAM_TO_RUN = 0x38B;
+constexpr uint16_t NO_PROGRAM_TO_RUN = 0xFFFF;
 constexpr uint32_t ALARM_FIRED_INDEX = 752;
 
 struct KernelStandIn {
@@ -56,6 +61,7 @@ void ensure_loaded() {
 uint8_t* build_block() {
   if (!kernel.block_built) {
     fill_kernel_block(kernel.block.data(), kernel.ini, kernel.settings.kind);
+    write_le16(kernel.block.data() + BLOCK_PROGRAM_TO_RUN, NO_PROGRAM_TO_RUN);
     kernel.block_built = true;
   }
   return kernel.block.data();
@@ -86,6 +92,22 @@ KernelReply far_pointer_reply(uint8_t* p) {
 void suspend_applet() {
   switcher_query_suspend();
   active_backend().suspend();
+}
+
+// A return with a program to run: the applet saves as for a suspension,
+// gives the terminal to pvx, which runs the program from the kernel's list
+// (host_process.h), and gets it back repainted. False when no pvx is there
+// to run it.
+bool run_program_to_run() {
+  if (!kernel.block_built || parent_notice_fd() < 0) return false;
+  const uint16_t index = read_le16(kernel.block.data() + BLOCK_PROGRAM_TO_RUN);
+  if (index == NO_PROGRAM_TO_RUN) return false;
+  write_le16(kernel.block.data() + BLOCK_PROGRAM_TO_RUN, NO_PROGRAM_TO_RUN);
+  switcher_query_suspend();
+  active_backend().release_terminal();
+  ask_parent_to_run_program(index);
+  active_backend().reclaim_terminal();
+  return true;
 }
 
 void keep_returned_text(const char* text) {
@@ -131,7 +153,7 @@ KernelReply kernel_call(uint16_t function, uint16_t argument, const char* text) 
       break;
     case 3:
       ++kernel.returns;
-      suspend_applet();
+      if (!run_program_to_run()) suspend_applet();
       r.ax = 1;
       break;
     case 18:

@@ -31,6 +31,7 @@ struct HostPort {
   int error_fd = -1;           // the command's error output (non-blocking read end)
   std::string error_output;    // what it wrote there so far (the first line counts)
   std::string error;           // why the command failed: kept until the next job starts
+  std::string pending;         // bytes for the command not sent yet
   bool failed = false;         // the destination refused; off line until the job ends
   std::deque<uint8_t> script;  // statuses a test has arranged
   uint8_t parameters = 0;      // serial: the latest initialisation byte
@@ -68,28 +69,6 @@ HostPort* serial_port(uint8_t port) {
   return &p;
 }
 
-// Program and arguments: words separated by blanks; double quotes group a
-// word that holds blanks. No other character means anything.
-std::vector<std::string> split_command(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false, quoted = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word.push_back(c);
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
 
 void reap_stragglers() {
   for (auto it = stragglers.begin(); it != stragglers.end();) {
@@ -200,7 +179,7 @@ bool destination_open(HostPort& p) {
   p.error.clear();
   std::string command_name = "PVX_" + p.device + "_COMMAND";
   if (const char* command = std::getenv(command_name.c_str()); command && *command) {
-    if (!start_command(p, split_command(command))) p.failed = true;
+    if (!start_command(p, host_command_words(command))) p.failed = true;
     return !p.failed;
   }
   std::string dest = dos_device_destination(p.device);
@@ -211,24 +190,53 @@ bool destination_open(HostPort& p) {
 
 enum class Written { yes, busy, failed };
 
-Written host_write(HostPort& p, uint8_t byte) {
-  if (!destination_open(p)) return Written::failed;
-  for (;;) {
-    ssize_t n = p.command ? ::send(p.fd, &byte, 1, MSG_NOSIGNAL) : ::write(p.fd, &byte, 1);
-    if (n == 1) return Written::yes;
+// Bytes for a print command are kept and sent in blocks: a socket holds
+// far fewer one-byte sends than its buffer has room for.
+constexpr std::size_t COMMAND_BLOCK = 1024;
+constexpr std::size_t COMMAND_HELD = 8 * COMMAND_BLOCK;  // more held: the port is busy
+
+// The command stopped taking its input: it has ended, or soon will.
+void command_refused(HostPort& p) {
+  for (int i = 0; i < 100 && !command_ended(p); ++i) {
+    struct timespec pause {0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  if (p.error.empty()) p.error = "the print program stopped reading its input";
+  p.failed = true;
+  p.pending.clear();
+}
+
+// Sends what the command's input takes now; false when it refused.
+bool send_pending(HostPort& p) {
+  while (!p.pending.empty()) {
+    ssize_t n = ::send(p.fd, p.pending.data(), p.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      p.pending.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       collect_error_output(p);
-      return Written::busy;
+      return true;
     }
-    if (p.command) {
-      // The command stopped taking input: it has ended, or soon will.
-      for (int i = 0; i < 100 && !command_ended(p); ++i) {
-        struct timespec pause {0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-      }
-      if (p.error.empty()) p.error = "the print program stopped reading its input";
-    }
+    command_refused(p);
+    return false;
+  }
+  return true;
+}
+
+Written host_write(HostPort& p, uint8_t byte) {
+  if (!destination_open(p)) return Written::failed;
+  if (p.command) {
+    if (p.pending.size() >= COMMAND_BLOCK && !send_pending(p)) return Written::failed;
+    if (p.pending.size() >= COMMAND_HELD) return Written::busy;
+    p.pending.push_back(static_cast<char>(byte));
+    return Written::yes;
+  }
+  for (;;) {
+    ssize_t n = ::write(p.fd, &byte, 1);
+    if (n == 1) return Written::yes;
+    if (n < 0 && errno == EINTR) continue;
     p.failed = true;
     return Written::failed;
   }
@@ -237,11 +245,23 @@ Written host_write(HostPort& p, uint8_t byte) {
 // A print command that cannot take a byte now (its input is full).
 bool command_busy(HostPort& p) {
   if (!p.command || p.fd < 0) return false;
-  struct pollfd w {p.fd, POLLOUT, 0};
-  return ::poll(&w, 1, 0) == 0;
+  if (p.pending.size() >= COMMAND_BLOCK && !send_pending(p)) return false;  // failed: the status says so
+  return p.pending.size() >= COMMAND_HELD;
+}
+
+// The rest of a job's bytes, while the command takes them (a few seconds at most).
+void drain_pending(HostPort& p) {
+  for (int i = 0; i < 500 && !p.pending.empty() && !p.failed; ++i) {
+    if (!send_pending(p)) return;
+    if (p.pending.empty()) return;
+    struct pollfd w {p.fd, POLLOUT, 0};
+    ::poll(&w, 1, 10);
+  }
 }
 
 bool end_output(HostPort& p) {
+  if (p.fd >= 0 && p.command) drain_pending(p);
+  p.pending.clear();
   if (p.fd >= 0) {
     if (p.command) ::shutdown(p.fd, SHUT_WR);
     ::close(p.fd);
@@ -275,12 +295,14 @@ bool scripted(HostPort& p, uint8_t& status) {
 
 uint8_t printer_own_status(HostPort& p) {
   if (!destination_open(p)) return PRINTER_OFF_LINE;
-  return command_busy(p) ? PRINTER_SELECTED : PRINTER_READY;
+  if (command_busy(p)) return PRINTER_SELECTED;
+  return p.failed ? PRINTER_OFF_LINE : PRINTER_READY;
 }
 
 uint8_t serial_own_status(HostPort& p) {
   if (!destination_open(p)) return SERIAL_TIME_OUT;
-  return command_busy(p) ? 0 : SERIAL_READY;
+  if (command_busy(p)) return 0;
+  return p.failed ? SERIAL_TIME_OUT : SERIAL_READY;
 }
 
 uint8_t serial_modem_status(uint8_t line) { return (line & SERIAL_TIME_OUT) ? 0x00 : 0xB0; }  // CTS, DSR, DCD
@@ -292,14 +314,13 @@ constexpr uint8_t INVALID_PRINTER = PRINTER_OFF_LINE | PRINTER_TIME_OUT;
 // ---------------------------------------------------------------- INT 17h
 
 uint8_t bios_printer_write(uint8_t printer, uint8_t character) {
-  note_machine_activity();
   HostPort* p = printer_port(printer);
   if (!p) return INVALID_PRINTER;
   uint8_t status = 0;
   if (!scripted(*p, status)) status = printer_own_status(*p);
   if (status & (PRINTER_TIME_OUT | PRINTER_IO_ERROR)) return status;
   switch (host_write(*p, character)) {
-    case Written::yes: return status;
+    case Written::yes: note_machine_activity(); return status;
     case Written::busy: return PRINTER_SELECTED | PRINTER_TIME_OUT;
     default: return PRINTER_OFF_LINE | PRINTER_TIME_OUT;
   }
@@ -308,11 +329,14 @@ uint8_t bios_printer_write(uint8_t printer, uint8_t character) {
 uint8_t bios_printer_init(uint8_t printer) { return bios_printer_status(printer); }
 
 uint8_t bios_printer_status(uint8_t printer) {
-  note_machine_activity();
   HostPort* p = printer_port(printer);
   if (!p) return INVALID_PRINTER;
   uint8_t status = 0;
   if (!scripted(*p, status)) status = printer_own_status(*p);
+  // Only a printer that takes bytes counts as something happening: a
+  // program that waits for a busy one (or for its user's answer) polls the
+  // keyboard as an idle program does.
+  if (status & PRINTER_NOT_BUSY) note_machine_activity();
   return status;
 }
 
@@ -325,21 +349,25 @@ uint16_t bios_serial_init(uint8_t port, uint8_t parameters) {
 }
 
 uint16_t bios_serial_send(uint8_t port, uint8_t character) {
-  note_machine_activity();
   HostPort* p = serial_port(port);
   if (!p) return static_cast<uint16_t>(SERIAL_TIME_OUT << 8 | character);
   uint8_t line = 0;
   if (!scripted(*p, line)) line = serial_own_status(*p);
-  if (!(line & SERIAL_TIME_OUT) && host_write(*p, character) != Written::yes) line = SERIAL_TIME_OUT;
+  if (!(line & SERIAL_TIME_OUT)) {
+    if (host_write(*p, character) == Written::yes)
+      note_machine_activity();
+    else
+      line = SERIAL_TIME_OUT;
+  }
   return static_cast<uint16_t>(line << 8 | character);
 }
 
 uint16_t bios_serial_status(uint8_t port) {
-  note_machine_activity();
   HostPort* p = serial_port(port);
   if (!p) return SERIAL_TIME_OUT << 8;
   uint8_t line = 0;
   if (!scripted(*p, line)) line = serial_own_status(*p);
+  if (line & SERIAL_THR_EMPTY) note_machine_activity();  // as for the printer status
   return static_cast<uint16_t>(line << 8 | serial_modem_status(line));
 }
 

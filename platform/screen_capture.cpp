@@ -296,3 +296,19 @@ CaptureOutcome capture_applet_screen() {
   write_outcome(dir, outcome);
   return outcome;
 }
+
+void announce_capture_target() {
+  const std::string dir = kernel_directory();
+  if (dir.empty()) return;
+  const std::string text = std::to_string(getpid()) + "\n";
+  replace_file(fs::path(dir) / APPLET_PID_NAME, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void withdraw_capture_target() {
+  const std::string dir = kernel_directory();
+  if (dir.empty()) return;
+  const fs::path path = fs::path(dir) / APPLET_PID_NAME;
+  std::vector<uint8_t> bytes;
+  if (!read_file(path, bytes)) return;
+  if (std::string(bytes.begin(), bytes.end()) == std::to_string(getpid()) + "\n") ::unlink(path.c_str());
+}

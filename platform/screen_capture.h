@@ -23,7 +23,7 @@
 
 constexpr uint16_t CAPTURE_KEY_WORD = 0x8600;  // F12 as the enhanced keyboard reports it
 constexpr const char* CAPTURE_OUTCOME_NAME = "CAPTURE.OUT";  // in the kernel directory
-constexpr const char* APPLET_PID_NAME = "APPLET.PID";        // written by pvx while an applet runs
+constexpr const char* APPLET_PID_NAME = "APPLET.PID";        // the running applet's process id
 constexpr int16_t CAPTURE_DISPLAY_TYPE = 7;                  // VGA 640x480x16
 
 // The 256 glyphs of code page 437 at one size, 8 pixels wide: each looked
@@ -63,6 +63,12 @@ struct CaptureOutcome {
 // is not recognised is left alone and nothing is written.
 CaptureOutcome write_capture(const std::string& kernel_dir, std::span<const uint8_t> cells, int rows, int columns,
                              const char* application, int32_t shot_time);
+
+// The applet under a kernel directory writes its process id into
+// APPLET.PID there once it answers SIGUSR1, and removes the file (when it
+// still names it) as it ends; `pvx capture` reads it.
+void announce_capture_target();
+void withdraw_capture_target();
 
 // The capture of the applet's screen now (video memory of the current
 // mode), with the applet's suspend notification first; the outcome is also

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,7 +96,7 @@ void restore_terminal_now() {
 constexpr unsigned END_TIMEOUT_SECONDS = 10;
 constexpr int END_REQUESTS_TO_END_AT_ONCE = 3;
 volatile sig_atomic_t g_end_requests = 0;
-int g_notice_fd = -1;  // the parent's notice pipe (host_process.h), or -1
+int g_notice_fd = -1;  // the parent's notice pipe (parent_notice_fd), or -1
 
 void end_at_once() {
   restore_terminal_now();
@@ -127,23 +126,6 @@ bool terminal_hung_up() {
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLNVAL))) return true;
   struct termios t;
   return tcgetattr(STDIN_FILENO, &t) != 0 && (errno == EIO || errno == ENOTTY || errno == EBADF);
-}
-
-// The notice pipe pvx hands its applets; taken once and kept from the
-// programs this one starts.
-void take_notice_fd() {
-  const char* text = std::getenv(HOST_END_NOTICE_ENV);
-  if (text == nullptr || g_notice_fd >= 0) return;
-  char* end = nullptr;
-  const long fd = std::strtol(text, &end, 10);
-  struct stat st;
-  if (end != text && *end == 0 && fd > 2 && fd < 1024 && fstat(static_cast<int>(fd), &st) == 0 &&
-      S_ISFIFO(st.st_mode)) {
-    g_notice_fd = static_cast<int>(fd);
-    fcntl(g_notice_fd, F_SETFD, FD_CLOEXEC);
-    fcntl(g_notice_fd, F_SETFL, O_NONBLOCK);
-  }
-  unsetenv(HOST_END_NOTICE_ENV);
 }
 
 void on_resize(int) {
@@ -227,7 +209,7 @@ void install_terminal_signals() {
   g_signals_installed = true;
   g_end_signal = 0;
   g_end_requests = 0;
-  take_notice_fd();
+  g_notice_fd = parent_notice_fd();
   g_resized = 0;
   g_resumed = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -241,10 +223,11 @@ void install_terminal_signals() {
   install_handler(SIGALRM, on_end_timeout, 0);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
+  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
+  announce_capture_target();
   // A write past the file size limit fails (and the save with it) instead
   // of ending the program.
   install_handler(SIGXFSZ, SIG_IGN, 0);
-  install_handler(SIGUSR1, on_capture, SA_RESTART);  // pvx capture
   // A shell without job control starts its commands with SIGTSTP ignored;
   // then the program never stops itself.
   g_tstp_ignored = g_old_actions[SIGTSTP].sa_handler == SIG_IGN;
@@ -267,6 +250,7 @@ void install_terminal_signals() {
 void remove_terminal_signals() {
   if (!g_signals_installed) return;
   g_signals_installed = false;
+  withdraw_capture_target();
   alarm(0);
   for (int sig : END_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
   for (int sig : OTHER_SIGNALS) sigaction(sig, &g_old_actions[sig], nullptr);
@@ -545,6 +529,7 @@ void TerminalBackend::end_program() {
 
 // The kernel captures the applet's screen; a failed capture rings the bell.
 void TerminalBackend::capture_screen_now() {
+  captured_ = true;
   flush_screen();
   const CaptureOutcome outcome = capture_applet_screen();
   if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
@@ -556,6 +541,8 @@ void TerminalBackend::deliver_backlog() {
     const TerminalEvent& e = backlog_[used];
     if (e.kind == TerminalEvent::Kind::Key && e.word == CAPTURE_KEY_WORD) {
       capture_screen_now();  // the kernel's key: never reaches the applet
+      ++used;
+      break;  // the applet runs on (its idle hook) before anything else
     } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
@@ -607,6 +594,10 @@ void TerminalBackend::pump_input(int timeout_ms) {
   }
   handle_signals();
   deliver_backlog();
+  if (captured_) {
+    captured_ = false;
+    return;
+  }
   if (!backlog_.empty()) return;
   if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();
 
@@ -633,6 +624,12 @@ void TerminalBackend::pump_input(int timeout_ms) {
     deliver_backlog();
     const bool delivered = backlog_.size() != before || !backlog_.empty();
     handle_signals();
+    // After a capture the applet picks up what its suspension changed (the
+    // grabber reloads its database) before it sees the next key.
+    if (captured_) {
+      captured_ = false;
+      return;
+    }
     if (delivered) return;
     // Input has ended and every key it gave has been read.
     if (input_ended_ && !decoder_.pending() && keyboard_buffer_count() == 0) end_program();

@@ -87,6 +87,7 @@ class TerminalBackend final : public Backend {
   int64_t last_bell_ms_ = -1000;
   int escape_delay_ms_ = 50;
   bool job_control_ = false;
+  bool captured_ = false;  // a capture was taken: let the applet run on
   const RgbPicture* picture_ = nullptr;  // shown in place of the text screen
 };
 

@@ -80,6 +80,14 @@ void fill_printer_layout() {
   l.second_init_sequence = r.second_init_sequence_id;
   l.composite_sequence = r.composite_sequence_id;
   l.composite_list = r.composite_list_id ? find_pool_string(r.composite_list_id) : nullptr;
+  l.paper_mode = r.paper_mode;
+  for (int i = 0; i < PAPER_BINS; ++i) l.bin_sequences[static_cast<std::size_t>(i)] = r.bin_sequence_ids[i];
+  l.duplex_on_sequence = r.duplex_on_sequence_id;
+  l.duplex_off_sequence = r.duplex_off_sequence_id;
+  l.odd_vertical_alignment = r.odd_vertical_alignment;
+  l.odd_horizontal_alignment = r.odd_horizontal_alignment;
+  l.even_vertical_alignment = r.even_vertical_alignment;
+  l.even_horizontal_alignment = r.even_horizontal_alignment;
 }
 
 bool is_usable(uint16_t attributes) { return (attributes & DRV_ATTR_UNUSABLE) == 0; }

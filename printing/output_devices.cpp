@@ -318,6 +318,11 @@ void output_byte(uint8_t character) {
       return;
     }
     code = put_current(character);
+    if (code == PUT_WRITE_ERROR) {  // the printer went from waiting to failing
+      outdev.device_open = false;
+      show_driver_message(driver_message_table, DMSG_CLOSE, 0);
+      fatal(DMSG_WRITE_ERROR);
+    }
   }
 }
 

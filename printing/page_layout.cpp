@@ -59,6 +59,52 @@ void run_region_routine(PageRoutine routine, uint16_t region_state, ScaledPoint 
   pop_layout();
 }
 
+bool mode_needs_bins(uint16_t mode) { return mode == 0 || mode == 1 || mode == 3 || mode == 5; }
+
+// A new sheet under paper control, by the printer's paper mode: the bin
+// sequence that feeds it (at the job's end the eject sequence when the
+// printer has one), or a form feed; the head is then at the top of form.
+void start_sheet(bool job_start) {
+  PrinterModel& m = page.model;
+  const auto& bins = printer_layout.bin_sequences;
+  const bool job_end = page.state == DRIVER_FINISHING;
+  int send = -1;
+  bool form_feed = false;
+  if (job_end && bins[PAPER_BINS - 1]) {
+    send = PAPER_BINS - 1;
+  } else {
+    switch (printer_layout.paper_mode) {
+      case 1:
+      case 2:
+        if (!job_start || page.bin != 0 || bins[PAPER_BINS - 1]) send = page.bin;
+        break;
+      case 3:
+      case 4:
+        if (job_start)
+          page.last_bin = static_cast<int16_t>(page.bin);  // the sheet in the printer came from it
+        else
+          send = page.last_bin >= 0 ? page.last_bin : page.bin;
+        break;
+      default:  // 5 and 6
+        if (job_start || page.bin != page.last_bin)
+          send = page.bin;
+        else
+          form_feed = true;
+        break;
+    }
+  }
+  if (send >= 0 && bins[static_cast<std::size_t>(send)]) {
+    feature_hooks.send_sequence(bins[static_cast<std::size_t>(send)], 1);
+    if (send < PAPER_BINS - 1) page.last_bin = static_cast<int16_t>(send);
+  } else if (form_feed || send >= 0) {
+    send_motion_sequence(0, 0x0C, 1);
+  } else {
+    return;  // the job starts on the sheet that is in the printer
+  }
+  m.head_y = m.y_origin;
+  return_carriage();
+}
+
 void run_header() {
   run_region_routine(feature_hooks.header, DRIVER_HEADER, page.layout.top_margin / 2);
 }
@@ -295,11 +341,20 @@ void compute_motion_model() {
   const ScaledPoint width = printer_layout.printable_width ? printer_layout.printable_width : page.page_width;
   m.printable_right = saturate(static_cast<int64_t>(m.printable_left) + width);
   if (m.printable_right > page.page_width) m.printable_right = page.page_width;
+  page.paper_control = paper_control_available();
+  // In duplex the sides have alignment words of their own.
+  uint16_t h_alignment = printer_layout.horizontal_alignment;
+  uint16_t v_alignment = printer_layout.vertical_alignment;
+  if (page.duplex_sent) {
+    const bool odd = page.side % 2 == 1;
+    h_alignment = odd ? printer_layout.odd_horizontal_alignment : printer_layout.even_horizontal_alignment;
+    v_alignment = odd ? printer_layout.odd_vertical_alignment : printer_layout.even_vertical_alignment;
+  }
   ScaledPoint h_shift = 0;
   if (printer_layout.paper_width > page.page_width) {
     const ScaledPoint diff = printer_layout.paper_width - page.page_width;
-    if (printer_layout.horizontal_alignment == 1) h_shift = diff;
-    if (printer_layout.horizontal_alignment == 2) h_shift = diff / 2;
+    if (h_alignment == 1) h_shift = diff;
+    if (h_alignment == 2) h_shift = diff / 2;
   }
   m.x_origin -= h_shift;
   m.printable_left -= h_shift;
@@ -317,16 +372,24 @@ void compute_motion_model() {
   m.y_origin = v.mode == 5 ? printer_layout.origin_y_mode5 : drv.device.top_offset;
   m.printable_top = 0;
   m.printable_bottom = page.page_length;
+  if (page.paper_control) {
+    // The printer says where on the sheet it can print.
+    m.printable_top = printer_layout.printable_top;
+    const ScaledPoint length = printer_layout.printable_length ? printer_layout.printable_length : page.page_length;
+    m.printable_bottom = saturate(static_cast<int64_t>(m.printable_top) + length);
+    if (m.printable_bottom > page.page_length) m.printable_bottom = page.page_length;
+  }
   ScaledPoint v_shift = 0;
   if (printer_layout.form_length > page.page_length) {
     const ScaledPoint diff = printer_layout.form_length - page.page_length;
-    if (printer_layout.vertical_alignment == 1) v_shift = diff;
-    if (printer_layout.vertical_alignment == 2) v_shift = diff / 2;
+    if (v_alignment == 1) v_shift = diff;
+    if (v_alignment == 2) v_shift = diff / 2;
   }
   m.y_origin -= v_shift;
   m.printable_top -= v_shift;
   m.printable_bottom -= v_shift;
-  m.form_match = abs_sp(printer_layout.form_length - page.page_length) < m.line_unit / 2;
+  // With paper control the bin sequences change the sheet, not form feeds.
+  m.form_match = !page.paper_control && abs_sp(printer_layout.form_length - page.page_length) < m.line_unit / 2;
   m.snap_y = m.line_unit / 2;
   m.snap_x = m.step_width / 2;
 }
@@ -355,13 +418,22 @@ void move_head_to_position() {
     page.last_y = -1;
   }
   if (page.new_page_pending || page.job_start_pending) {
-    if (page.new_page_pending || (page.job_start_pending && target_y < m.head_y - m.snap_y))
+    if (page.paper_control)
+      start_sheet(!page.new_page_pending);
+    else if (page.new_page_pending || (page.job_start_pending && target_y < m.head_y - m.snap_y))
       page.form_feed_pending = true;
     page.new_page_pending = false;
     page.job_start_pending = false;
   }
   if (page.page_start_pending) {
     page.page_start_pending = false;
+    if (page.duplex != page.duplex_sent) {
+      feature_hooks.send_sequence(page.duplex ? printer_layout.duplex_on_sequence : printer_layout.duplex_off_sequence,
+                                  1);
+      page.duplex_sent = page.duplex;
+      page.side = 1;
+      compute_motion_model();
+    }
     feature_hooks.font_end();
   }
   if (page.form_feed_pending) target_y = saturate(static_cast<int64_t>(target_y) + page.page_length);
@@ -630,10 +702,37 @@ void eject_page() {
   page.header_pending = true;
   page.last_x = -1;
   page.last_y = -1;
+  if (page.duplex_sent) {
+    ++page.side;
+    compute_motion_model();
+  }
   if (page.stage >= STAGE_JOB) {
     return_carriage();
     flush_output_device();
   }
+}
+
+bool paper_control_available() {
+  const uint16_t mode = printer_layout.paper_mode;
+  if (mode == 0 || mode >= PAPER_MODES || printer_layout.bin_sequences[0] == 0) return false;
+  return !mode_needs_bins(mode) || drv.device.bins > 0;
+}
+
+int16_t set_paper_bin(uint16_t bin) {
+  if (page.state == DRIVER_CLOSED) return drv.last_error = -1;
+  const bool installed = drv.device.bins == 0 || bin < drv.device.bins;
+  if (!paper_control_available() || bin >= PAPER_BINS - 1 || !printer_layout.bin_sequences[bin] || !installed)
+    return drv.last_error = LAYOUT_PAPER_FEATURE;
+  page.bin = bin;
+  return drv.last_error = 0;
+}
+
+int16_t set_duplex(bool on) {
+  if (page.state == DRIVER_CLOSED) return drv.last_error = -1;
+  if (!printer_layout.duplex_on_sequence || !printer_layout.duplex_off_sequence)
+    return drv.last_error = LAYOUT_PAPER_FEATURE;
+  page.duplex = on;  // told to the printer at the next page's start
+  return drv.last_error = 0;
 }
 
 void reset_layout() {
@@ -722,6 +821,10 @@ int16_t end_print_job() {
   reset_fonts_for_job_end();
   page.header_pending = page.page_start_pending = page.job_start_pending = false;
   page.new_page_pending = page.form_feed_pending = page.page_ejected = false;
+  page.bin = 0;
+  page.last_bin = -1;
+  page.duplex = page.duplex_sent = false;
+  page.side = 1;
   page.state = DRIVER_CLOSED;
   drv.last_error = 0;
   return 0;

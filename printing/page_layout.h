@@ -113,8 +113,22 @@ struct PrinterLayoutRecord {
   uint16_t second_init_sequence = 0;
   uint16_t composite_sequence = 0;
   const char* composite_list = nullptr;  // characters sent through the composite sequence
+  // Paper control: the paper mode 0-6 and the sequences of bins 1-5 (the
+  // fifth also the eject sequence at the job's end), duplex on and off,
+  // and the alignment words of odd and even sides in duplex.
+  uint16_t paper_mode = 0;
+  std::array<uint16_t, 5> bin_sequences{};
+  uint16_t duplex_on_sequence = 0;
+  uint16_t duplex_off_sequence = 0;
+  uint16_t odd_vertical_alignment = 0;
+  uint16_t odd_horizontal_alignment = 0;
+  uint16_t even_vertical_alignment = 0;
+  uint16_t even_horizontal_alignment = 0;
 };
 extern PrinterLayoutRecord printer_layout;
+
+constexpr int PAPER_BINS = 5;
+constexpr uint16_t PAPER_MODES = 7;
 
 // The printer model computed from the font's motion records, the printer and
 // the device.
@@ -195,6 +209,14 @@ struct PageLayout {
   ScaledPoint former_page_length = 0;
   ScaledPoint former_form_length = 0;
   PrinterModel model;
+  // Paper control (on when the printer's paper mode asks for it and the
+  // device has the bins that mode needs).
+  bool paper_control = false;
+  uint16_t bin = 0;        // the current bin, 0 = the first
+  int16_t last_bin = -1;   // the bin whose sequence went out last, -1 none
+  bool duplex = false;     // the duplex switch
+  bool duplex_sent = false;  // the switch as the printer was last told
+  uint16_t side = 1;       // page side counter (odd and even sides in duplex)
   // The layout stack.
   int16_t layout_depth = 0;  // 0 down to -999
   bool layout_cleanup_registered = false;
@@ -213,6 +235,14 @@ void set_header_height(ScaledPoint height);
 void eject_page();
 int16_t end_print_job();
 void abort_print_job(int16_t unused);
+// The paper bin of the next pages (0-based; the fifth entry is the eject
+// sequence, not a bin) and the duplex switch, sent at the next page start.
+// LAYOUT_PAPER_FEATURE when the printer lacks it (no paper control, no such
+// bin, no duplex sequences), else 0.
+int16_t set_paper_bin(uint16_t bin);
+int16_t set_duplex(bool on);
+// Whether the printer's paper mode and the device's bins give paper control.
+bool paper_control_available();
 
 // ---- Inside the driver ----
 // Fills the layout from the DeviceRecord and puts x, y at the first line.

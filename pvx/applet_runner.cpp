@@ -1,10 +1,29 @@
+// Running an applet under pvx, and the programs of the kernel's list it asks
+// for (an alarm's program).
 #include "pvx/applet_runner.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 
 #include "platform/host_process.h"
+#include "platform/kernel_directory.h"
 #include "platform/screen_capture.h"
+#include "pvx/kernel_config_writer.h"
+
+namespace {
+
+// What the user reads on the terminal when a program could not be run;
+// Enter takes them back to the applet.
+void report_and_wait(const std::string& message) {
+  std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
+  std::fflush(stderr);
+  std::string line;
+  std::getline(std::cin, line);
+  std::cin.clear();
+}
+
+}  // namespace
 
 std::string own_executable_directory() {
   std::error_code ec;
@@ -13,17 +32,37 @@ std::string own_executable_directory() {
   return self.parent_path().string();
 }
 
+std::string run_listed_program(const std::string& kernel_dir, int index) {
+  KernelConfigOptions options;
+  std::string error;
+  const std::string config = (std::filesystem::path(kernel_dir) / KERNEL_CONFIG_NAME).string();
+  if (!read_kernel_config_options(config, options, &error)) return error;
+  if (index < 0 || static_cast<std::size_t>(index) >= options.programs.size())
+    return "there is no program " + std::to_string(index + 1) + " in the program list";
+  const KernelProgram& program = options.programs[static_cast<std::size_t>(index)];
+  HostProcessPlan plan;
+  plan.args = host_command_words(program.command_line);
+  if (plan.args.empty()) return "the program '" + program.name + "' has no command line";
+  plan.program = plan.args[0];
+  plan.search_path = true;
+  plan.own_terminal = true;
+  plan.environment.emplace_back("PVX_KERNEL_DIR", kernel_dir);
+  const HostExit how = run_host_process(plan);
+  return how.kind == HostExit::Kind::NotStarted ? how.error : std::string();
+}
+
 int run_applet(const std::string& program, const std::vector<std::string>& args,
                const std::string& kernel_dir, std::string* error) {
   HostProcessPlan plan;
   plan.program = program;
   plan.args = args;
   plan.environment.emplace_back("PVX_KERNEL_DIR", kernel_dir);
-  // `pvx capture` finds the running applet through this file.
-  const std::filesystem::path pid_file = std::filesystem::path(kernel_dir) / APPLET_PID_NAME;
-  const HostExit how = run_job_child(plan, [&](pid_t child) { std::ofstream(pid_file) << child << "\n"; });
-  std::error_code ec;
-  std::filesystem::remove(pid_file, ec);
+  JobChildHooks hooks;
+  hooks.run_program = [&](int index) {
+    const std::string failure = run_listed_program(kernel_dir, index);
+    if (!failure.empty()) report_and_wait(failure);
+  };
+  const HostExit how = run_job_child(plan, hooks);
   if (!how.error.empty() && error != nullptr) *error = how.error;
   return how.status();
 }

@@ -71,9 +71,9 @@ constexpr const char* USAGE =
     "                       the applets show 20 characters of the name)\n"
     "\n"
     "Keys: while an applet runs under pvx, F12 captures its screen (on the\n"
-  "Linux console, where F12 is Shift-F2, use pvx capture).\n"
-  "\n"
-  "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
+    "Linux console, where F12 is Shift-F2, use pvx capture).\n"
+    "\n"
+    "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
     "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
@@ -201,7 +201,13 @@ int capture_running_applet(const CommandLine& cl) {
   }
   char* end = nullptr;
   const long pid = std::strtol(text.c_str(), &end, 10);
-  if (pid <= 1 || end == text.c_str() || kill(static_cast<pid_t>(pid), 0) != 0) {
+  // The process must still be one of the applets beside pvx: a file left
+  // by an applet that did not end normally names a process id that may
+  // have been given to another program since.
+  std::error_code exe_error;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", exe_error);
+  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(own_executable_directory()) ||
+      kill(static_cast<pid_t>(pid), 0) != 0) {
     std::fprintf(stderr, "pvx: no applet is running under pvx\n");
     return 1;
   }

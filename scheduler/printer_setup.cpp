@@ -113,7 +113,12 @@ int16_t index_of_printer_name(char* const* list) {
 }
 
 void run_printer_setup() {
-  static char* names[PRINTER_NAME_LIST_MAX + 1];
+  // The copied names go back however the dialog ends.
+  struct NameList {
+    char* names[PRINTER_NAME_LIST_MAX + 1] = {};
+    ~NameList() { free_printer_names(names); }
+  } list;
+  char** names = list.names;
   if (!load_printer_names(names, PRINTER_NAME_LIST_MAX)) return;
   int16_t time_out = sched_config.time_out;
   FormField form[] = {
@@ -151,7 +156,6 @@ void run_printer_setup() {
   if (hint > 0) close_window(hint);
   pop_zones();
   pop_window();
-  free_printer_names(names);
 }
 
 void show_printer_message(const char* prefix, const char* text, uint16_t flags) {

@@ -1,8 +1,8 @@
 // Calculator engine tests: the calculator's globals fresh for each test, the
 // RPN family active, a headless machine under the toolkit (for the refusal
-// beep), and a small key driver that handles keys as the RPN key loop does:
-// pending error cleared before the key, reported after it, and the error's
-// unwinding caught as at the recovery point.
+// beep), and a key driver that hands each key to the RPN key loop's own
+// handling (rpn_key) with the pending error cleared before it and the
+// error's unwinding caught as at the recovery point.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "calculator/calc_errors.h"
 #include "calculator/calc_state.h"
 #include "calculator/entry_line.h"
+#include "calculator/key_loops.h"
 #include "calculator/rpn_stack.h"
 #include "calculator/sci_functions.h"
 #include "platform/headless.h"
@@ -27,36 +28,14 @@ class CalcTest : public ::testing::Test {
   }
   void TearDown() override { headless::uninstall(); }
 
-  // One key through the loop's dispatch; 1 when an error was reported.
+  // One key through the RPN key loop's own handling (rpn_key), with the
+  // unwinding of a reported error caught as at the recovery point; 1 when
+  // an error was reported.
   static int16_t key(KeyCode k) {
     if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 32);
     return run_calculation([k] {
       calc.pending_error = 0;
-      bool programmer = calc.rpn_mode == RPN_MODE_PROGRAMMER;
-      if ((k >= '0' && k <= '9') || k == '.' || k == KEY_BACKSPACE || k == 'E' ||
-          (programmer && (k == 'A' || k == 'B' || k == 'D' || k == 'F')) ||
-          (k == 'C' && (programmer || calc.entry_active))) {
-        calc.stack.x = enter_digit(k);
-      } else if (k == '+') {
-        add_key();
-      } else if (k == '-') {
-        subtract_key();
-      } else if (k == '*') {
-        multiply_key();
-      } else if (k == '/') {
-        divide_key();
-      } else if (k == KEY_ENTER) {
-        enter_key();
-      } else if (k == 'C') {
-        calc.stack.x = -calc.stack.x;
-      } else {
-        scientific_key(k);
-      }
-      if (k != key_ctrl_f(1) && k != key_ctrl_f(2)) {
-        calc.arc = 0;
-        calc.hyp = 0;
-      }
-      if (calc.pending_error != 0) report_error();
+      rpn_key(k);
     });
   }
 

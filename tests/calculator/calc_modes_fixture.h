@@ -51,7 +51,8 @@ class CalcModeTest : public CalcTest {
   // Each character one key; 'n' stands for Enter.
   static int16_t type_keys(std::string_view keys) {
     int16_t errors = 0;
-    for (char c : keys) errors = static_cast<int16_t>(errors + mode_key(c == 'n' ? KEY_ENTER : static_cast<KeyCode>(c)));
+    for (char c : keys)
+      errors = static_cast<int16_t>(errors + mode_key(c == 'n' ? KEY_ENTER : static_cast<KeyCode>(c)));
     return errors;
   }
 

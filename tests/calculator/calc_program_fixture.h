@@ -16,6 +16,7 @@
 #include "calculator/calculator_main.h"
 #include "calculator/state_file.h"
 #include "platform/headless.h"
+#include "support/fresh_program.h"
 #include "platform/kernel.h"
 #include "platform/kernel_directory.h"
 #include "platform/pc_memory.h"
@@ -103,17 +104,7 @@ class CalcProgramRun : public ::testing::Test {
       setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
     else
       unsetenv("PVX_KERNEL_DIR");
-    headless::install(script);
-    reset_toolkit_state();
-    reset_form_options();
-    reset_kernel_link();
-    reset_kernel_config_globals();
-    reset_kernel_config_hooks();
-    reset_idle_state();
-    reset_line_windows();
-    reset_menu_state();
-    reset_switcher_client();
-    reset_help_launcher();
+    fresh_program(script);
     reset_calculator();
     if (before) before();
     return headless::run(&calculator_main);

@@ -184,6 +184,24 @@ TEST_F(CalcProgramRun, ErrorsAreReportedAndTheCalculatorGoesOn) {
   EXPECT_FALSE(headless::screen_contains("Attempt to divide by zero!"));
 }
 
+// After an error the key loop takes up where it was without rebuilding its
+// screen, even though the clock cleared the pending error while the box
+// waited: a rebuild would run set_rpn_mode again, which puts the financial
+// calculator's payment mode back to END.
+TEST_F(CalcProgramRun, AnErrorDoesNotRebuildTheScreen) {
+  reset_calc_state();
+  calc.calculator_type = CALC_TYPE_RPN;
+  calc.rpn_mode = RPN_MODE_FINANCIAL;
+  calc.shown_register_set = REGISTER_SET_FINANCIAL;
+  write_state(calculator_state_image());
+  run(headless::Script{}.keys("Ctrl-F1"));
+  EXPECT_EQ(calc.payment_mode, 1) << "before";
+  run(headless::Script{}.keys("Ctrl-F1 1 Enter 0 / Enter 1 Enter 0 / Enter"));
+  EXPECT_EQ(static_cast<int>(headless::tones().size()), 2);
+  EXPECT_EQ(calc.payment_mode, 1);
+  EXPECT_NE(headless::screen_line(2).find("BEGIN"), std::string::npos) << headless::screen_line(2);
+}
+
 // Menu commands through Alt letters and through mouse clicks do what
 // their keys do.
 TEST_F(CalcProgramRun, MenuCommandsByAltLettersAndClicks) {

@@ -41,7 +41,7 @@ class CalcTapeTest : public RuntimeScreenTest {
     clear_tape();
     reset_calc_state();
     if (!dir_.empty()) {
-      for (const char* name : {"SUMS.TXT", "SUMS.$$$", "LPT1.OUT"}) ::unlink((dir_ + "/" + name).c_str());
+      for (const char* name : {"SUMS.TXT", "LPT1.OUT"}) ::unlink((dir_ + "/" + name).c_str());
       ::rmdir(dir_.c_str());
     }
     unsetenv("PVX_KERNEL_DIR");
@@ -270,7 +270,6 @@ TEST_F(CalcTapeTest, WrittenToAFileAndReadBack) {
   for (const std::string& line : lines()) third += line + "\r\n";
   write_tape_to(dos_path("SUMS.TXT").c_str());
   EXPECT_EQ(host_file("SUMS.TXT"), third);
-  EXPECT_NE(access((dir_ + "/SUMS.$$$").c_str(), F_OK), 0);
 
   start(headless::Script{}.key("Esc"));
   type("9=");
@@ -283,15 +282,14 @@ TEST_F(CalcTapeTest, AFailedOverwriteKeepsTheOldFile) {
   {
     std::ofstream(dir_ + "/SUMS.TXT") << "old\r\n";
   }
-  start(headless::Script{}.key("Right").key("Enter"));
-  TapeFile file = open_tape_file(dos_path("SUMS.TXT").c_str());
-  ASSERT_NE(file.stream, nullptr);
-  EXPECT_EQ(file.replacing, 1);
-  dos_fprintf(file.stream, "%s\n", "part of the tape");
-  // The write broke off: the old file stays, the partial copy goes.
-  EXPECT_EQ(close_tape_file(file, 0), 0);
+  start(headless::Script{}.key("Right").key("Enter"));  // Overwrite
+  DosFile* file = open_tape_file(dos_path("SUMS.TXT").c_str());
+  ASSERT_NE(file, nullptr);
+  dos_fprintf(file, "%s\n", "part of the tape");
+  // The drive fails before the lines reach it: the old file stays.
+  dos_inject_drive_error(2, 0x02, 5);
+  EXPECT_NE(dos_fclose(file), 0);
   EXPECT_EQ(host_file("SUMS.TXT"), "old\r\n");
-  EXPECT_NE(access((dir_ + "/SUMS.$$$").c_str(), F_OK), 0);
 }
 
 TEST_F(CalcTapeTest, UnopenableFileIsReported) {
@@ -312,6 +310,22 @@ TEST_F(CalcTapeTest, PrintedToPrn) {
   std::string expected;
   for (const std::string& line : lines()) expected += line + "\r\n";
   EXPECT_EQ(host_file("LPT1.OUT"), expected);
+}
+
+TEST_F(CalcTapeTest, PrintTapeMenuChoices) {
+  // An empty tape: the error box (the script ends while it is shown).
+  start(headless::Script{});
+  EXPECT_THROW(choose_tape_output(), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains("No lines in tape!"));
+}
+
+TEST_F(CalcTapeTest, PrintTapeOnTheScreen) {
+  // Screen: the history viewer from the newest line.
+  run(headless::Script{}.text("5+3="));
+  headless::install(headless::Script{}.key("Down").key("Down").key("Enter"));
+  EXPECT_THROW(choose_tape_output(), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains(" Tape History "));
+  EXPECT_TRUE(headless::screen_contains(number_line("8.0000", 'T')));
 }
 
 }  // namespace

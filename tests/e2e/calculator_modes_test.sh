@@ -59,7 +59,12 @@ e2e_wait_for calc "Enter filename:" || e2e_fail "no name prompt"
 e2e_send_text calc "SUMS.TXT"
 e2e_send calc Enter
 e2e_wait_gone calc "Enter filename:" || e2e_fail "the name prompt stayed open"
-sleep 0.5
+# The file is complete once its 11th line (the empty one after the total)
+# is there.
+for _ in $(seq 50); do
+  [ "$(wc -l <"$E2E_TMP/work/SUMS.TXT" 2>/dev/null)" = 11 ] && break
+  sleep 0.1
+done
 expected=$(printf '%20s +\r\n%20s +\r\n%20s  \r\n' 12.5000 7.2500 3.0000)
 got=$(head -3 "$E2E_TMP/work/SUMS.TXT" 2>/dev/null)
 [ "$got" = "$expected" ] || e2e_fail "SUMS.TXT does not begin with the three numbers: $(cat -A "$E2E_TMP/work/SUMS.TXT" 2>/dev/null | head -5)"

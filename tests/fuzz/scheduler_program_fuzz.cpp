@@ -24,35 +24,14 @@
 #include "scheduler/scheduler_state.h"
 #include "toolkit/form.h"
 #include "toolkit/toolkit_state.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/kernel_dir_support.h"
+#include "tests/support/fresh_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes kernel_config_file() {
-  Bytes body(KERNEL_CONFIG_BODY_SIZE, 0);
-  body[KCB_SOUND] = 1;
-  for (int c = 0; c < 8; ++c) {
-    body[KCB_COLOUR_SCHEME + 4 * c + 0] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 1] = 0x70;
-    body[KCB_COLOUR_SCHEME + 4 * c + 2] = 0x0F;
-    body[KCB_COLOUR_SCHEME + 4 * c + 3] = 0x07;
-  }
-  body[KCB_FILL_CHAR] = ' ';
-  body[KCB_SCREEN_ROWS] = 25;
-  body[KCB_TEXT_MODE] = 3;
-  Bytes file(KERNEL_CONFIG_HEADER_SIZE, 0);
-  file[KCH_VERSION] = static_cast<uint8_t>(KERNEL_CONFIG_VERSION);
-  file[KCH_VERSION + 1] = static_cast<uint8_t>(KERNEL_CONFIG_VERSION >> 8);
-  file[KCH_MAGIC] = static_cast<uint8_t>(KERNEL_CONFIG_MAGIC);
-  file[KCH_MAGIC + 1] = static_cast<uint8_t>(KERNEL_CONFIG_MAGIC >> 8);
-  fuzz::put_le32(file.data() + KCH_CHECKSUM, fuzz::sum16(body));
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
-}
+using fuzz::Bytes;
 
 // A week of appointments (one with a note), a memo page and two to-dos.
 Bytes appointment_file() {
@@ -108,10 +87,8 @@ struct KernelFiles {
 const KernelFiles& kernel_files() {
   static const KernelFiles k = [] {
     KernelFiles made;
-    made.dir = fuzz::host_path("K");
-    std::string error;
-    if (!create_kernel_directory(made.dir, &error)) abort();
-    made.files = {{"PVX.CFG", kernel_config_file()},
+    made.dir = fuzz::kernel_directory();
+    made.files = {{"PVX.CFG", fuzz::kernel_config_file()},
                   {"HOME/DIARY.A01", appointment_file()},
                   {"HOME/APPOINT.V01", settings_file()},
                   {"HOME/NOTE0001.N01", text("A note on the meeting,\r\nwith two lines.\r\n")}};
@@ -155,16 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
 
-  setenv("PVX_KERNEL_DIR", k.dir.c_str(), 1);
   headless::Script script;
   script.keys("Right Right Down F4 Down Down F5 F6 Down F7 Right F8 PgDn F4 Up F10 Y");
-  headless::install(script);
-  reset_toolkit_state();
-  reset_form_options();
-  reset_scheduler_state();
-  reset_kernel_link();
-  reset_kernel_config_globals();
-  reset_kernel_config_hooks();
+  fresh_program(script);
+  reset_scheduler();
   headless::run(&scheduler_main);
   headless::uninstall();
   return 0;

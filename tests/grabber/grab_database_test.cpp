@@ -91,9 +91,10 @@ TEST_F(ImageDatabaseTest, SavedFileIsTheGoldenImage) {
   EXPECT_EQ(0, std::memcmp(r + 49, tail, sizeof tail));
   EXPECT_EQ(r[99], 0xEE);
   for (std::size_t i = 106; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << i;
-  // No temporary or previous file is left beside it.
-  EXPECT_FALSE(fs::exists(work("GRABNEW.01A")));
-  EXPECT_FALSE(fs::exists(work("GRABOLD.01A")));
+  // Nothing else is left beside it.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work(""))) ++files;
+  EXPECT_EQ(files, 1u);
 
   // Loaded back: the same records, reserved bytes included.
   std::vector<ImageRecord> before = table_;

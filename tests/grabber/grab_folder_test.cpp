@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "grabber/grab_folder.h"
+#include "platform/dos_files.h"
 #include "grabber_fixture.h"
 
 namespace {
@@ -103,6 +104,24 @@ TEST(GrabFolderTable, MoveAndSort) {
     sort_image_table(table.data(), 3, c.choice);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(table[i].image_number, c.order[i]) << c.choice;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrabberTest, FailedSaveKeepsTheOldDatabaseAndTellsTheUser) {
+  write_database({image_record("EDIT", "Kept", 1, 0)});
+  const std::vector<uint8_t> before = read_host_file(work("GRABBER.001"));
+  begin_screen();
+  std::vector<ImageRecord> table(IMAGE_TABLE_SLOTS);
+  grab.images = table.data();
+  grab.image_count = 0;
+  dos_inject_drive_error(10, 0, 1000);  // drive K: write-protected
+  EXPECT_THROW(save_image_database(), headless::ScriptEnded);  // the box waits for a key
+  dos_inject_drive_error(10, 0, 0);
+  EXPECT_EQ(read_host_file(work("GRABBER.001")), before);
+  EXPECT_TRUE(headless::screen_contains("Unable to save image database!"));
 }
 
 }  // namespace

@@ -483,6 +483,23 @@ TEST_F(PrintPrompt, FailingPrintProgramEndsTheJobInItsOwnWords) {
        "Unable to Close Parallel Printer Port 1: lp: no such queue"},
       {"sh -c \"cat >/dev/null; exit 3\"", "Unable to Close Parallel Printer Port 1: exit status 3"},
   };
+  // One that reads nothing: the job ends at the first byte it refuses, or
+  // at the close.
+  for (int run = 0; run < 5; ++run) {
+    hooks_seen.shown.clear();
+    setenv("PVX_LPT1_COMMAND", "sh -c \"echo 'lp: no such queue' >&2; exit 1\"", 1);
+    const uint16_t unwound = run_job([&] {
+      open_output_device();
+      send(std::string(20000, 'x'));
+      close_output_device();
+    });
+    EXPECT_EQ(unwound, MSG_FATAL);
+    ASSERT_FALSE(hooks_seen.shown.empty());
+    const std::string text = hooks_seen.shown.back().text;
+    EXPECT_EQ(text.substr(text.size() - 19), ": lp: no such queue") << text;
+    close_output_device();
+    reset_printer_ports();
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     hooks_seen.shown.clear();
@@ -528,6 +545,21 @@ TEST_F(PrintPrompt, SerialPortThatStaysFullPromptsBusy) {
   });
   EXPECT_EQ(get("com1.out"), "serial");
   EXPECT_EQ(texts(), (std::vector<std::string>{"Printer Busy. ('A' to Abort, 'I' to Ignore)", "Printer OK", ""}));
+}
+
+// The built-in default device's PRN is LPT1: its bytes go where LPT1's go,
+// to its print program too.
+TEST_F(PrintDevices, DefaultDevicePrnGoesWhereLpt1Goes) {
+  const std::string out = host("queue.out");
+  setenv("PVX_LPT1_COMMAND", ("sh -c \"cat > " + out + "\"").c_str(), 1);
+  use_device(OUTPUT_FILE, 0, "PRN");
+  EXPECT_EQ(print_job("to the queue"), 0);
+  EXPECT_EQ(get("queue.out"), "to the queue");
+  unsetenv("PVX_LPT1_COMMAND");
+  port_to_file("PVX_LPT1", "lpt1.out");
+  use_device(OUTPUT_FILE, 0, "lpt1:");
+  EXPECT_EQ(print_job("to the file"), 0);
+  EXPECT_EQ(get("lpt1.out"), "to the file");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(KernelBlockImage, GoldenBytes) {
   EXPECT_EQ(bytes_at(block_, 0x14E5, 2), (std::vector<uint8_t>{0xA5, 0x00}));  // user number
   EXPECT_EQ(bytes_at(block_, 0x14E9, 3), (std::vector<uint8_t>{0, 0, 0}));  // video flag, display code
   EXPECT_EQ(block_[0x042], 0);  // message byte
-  EXPECT_EQ(bytes_at(block_, 0x38B, 2), (std::vector<uint8_t>{0, 0}));  // program to run
+  EXPECT_EQ(bytes_at(block_, 0x38B, 2), (std::vector<uint8_t>{0xFF, 0xFF}));  // program to run: none
 }
 
 TEST_F(KernelBlockImage, AccessorsReadTheSameFields) {

@@ -216,10 +216,51 @@ TEST_F(SchedPrintPages, CtrlBreakEndsTheJobAndTheSchedulerGoesOn) {
 
 TEST_F(SchedPrintPages, FailingPrintProgramIsShownAndTheSchedulerGoesOn) {
   write_book({}, {});
-  setenv("PVX_LPT1_COMMAND", "sh -c \"cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1\"", 1);
+  // As lp does for a queue that does not exist: it reads nothing, says so
+  // and fails. The job ends at a write or at the close, in lp's words.
+  setenv("PVX_LPT1_COMMAND", "sh -c \"echo 'lp: The printer or class does not exist.' >&2; exit 1\"", 1);
   ASSERT_TRUE(print().script_ended);
-  EXPECT_TRUE(headless::screen_contains("Unable to Close Parallel Printer Port 1: lp: The printer or class"));
+  EXPECT_TRUE(headless::screen_contains(": lp: The printer or class does not ex")) << headless::screen_line(12);
+  EXPECT_FALSE(headless::screen_contains(PRINTING_TITLE));
   EXPECT_EQ(job_context.recorded, 0);
+}
+
+// A database whose pages cannot hold the schedule is refused with a message
+// (a zero line height would divide by zero, a short page loop for ever).
+TEST_F(SchedPrintPages, PagesThatCannotHoldTheScheduleAreRefused) {
+  struct Case {
+    const char* name;
+    std::size_t field;  // offset from the device record's top offset
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"zero line height", 32, 0},
+      {"zero page length", 8, 0},
+      {"a page of 2 in", 8, 9472573},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> image = build_printer_database();
+    // Every DeviceRecord: top and left offset 0, then 11 in and 8.5 in.
+    const uint8_t pattern[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0x52, 0xF8, 0x1A, 0x03, 0x85, 0x4B, 0x66, 0x02};
+    int patched = 0;
+    for (std::size_t i = 0; i + sizeof pattern <= image.size(); ++i) {
+      if (std::equal(pattern, pattern + sizeof pattern, image.begin() + static_cast<std::ptrdiff_t>(i))) {
+        for (int b = 0; b < 4; ++b) image[i + c.field + static_cast<std::size_t>(b)] = static_cast<uint8_t>(c.value >> (8 * b));
+        ++patched;
+      }
+    }
+    ASSERT_EQ(patched, 3);
+    std::ofstream(home() / PRINTER_DATABASE_NAME, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    std::filesystem::remove(out_path_);
+    headless::Script script;
+    script.keys("Alt-F P F9");
+    ASSERT_TRUE(run_keys(let_print(script, 20)).script_ended);
+    EXPECT_TRUE(headless::screen_contains("Printer page too short for the schedule!"));
+    EXPECT_EQ(printed(), "");
+    headless::uninstall();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The scheduler's start-up, view loop and exit, run headless.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "platform/interrupts.h"
 #include "platform/kernel.h"
 #include "platform/memory.h"
@@ -115,6 +118,47 @@ TEST_F(SchedulerRun, QuitEndsWithCodeZeroAndLeavesNothingBehind) {
   for (int row = 0; row < headless::screen_rows(); ++row)
     ASSERT_EQ(headless::screen_line(row), std::string(80, ' ')) << "row " << row;
   EXPECT_EQ(headless::screen_attr(12, 40), 0x07);
+}
+
+// A settings file is only data: a last file anywhere but this user's own
+// appointment files in the home directory is neither opened nor touched
+// (as a damaged file it would be set aside); the selector opens instead.
+TEST_F(SchedulerRun, ALastFileOutsideTheUsersOwnFilesIsNotOpened) {
+  namespace fs = std::filesystem;
+  const fs::path kernel(dir_.path());
+  const fs::path outside = kernel / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "X.TXT") << "not an appointment file";
+  std::ofstream(kernel / "HOME" / "OTHER.A02") << "another user's file";
+  struct Case {
+    std::string last_file;
+    fs::path host;  // the file it names
+  };
+  const std::vector<Case> cases = {
+      {"C:" + (outside / "X.TXT").string(), outside / "X.TXT"},
+      {"K:\\PVX.CFG", kernel / "PVX.CFG"},
+      {"K:\\HOME\\OTHER.A02", kernel / "HOME" / "OTHER.A02"},
+      {"K:\\HOME\\..\\outside\\X.TXT", outside / "X.TXT"},
+  };
+  for (Case c : cases) {
+    for (char& ch : c.last_file)
+      if (ch == '/') ch = '\\';
+    SCOPED_TRACE(c.last_file);
+    SchedulerConfig config = SCHEDULER_CONFIG_DEFAULTS;
+    std::snprintf(config.last_file, sizeof config.last_file, "%s", c.last_file.c_str());
+    const auto settings = scheduler_config_file_image(config);
+    std::ofstream(kernel / "HOME" / "APPOINT.V01", std::ios::binary)
+        .write(reinterpret_cast<const char*>(settings.data()), static_cast<std::streamsize>(settings.size()));
+    std::ifstream before_in(c.host, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
+
+    auto result = run(headless::Script{});
+    EXPECT_TRUE(result.script_ended);
+    EXPECT_TRUE(headless::screen_contains("Select Appointment File to Load"));
+    std::ifstream after_in(c.host, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_in)), std::istreambuf_iterator<char>()), before);
+    headless::uninstall();
+  }
 }
 
 TEST_F(SchedulerRun, StateAfterStartUp) {
