@@ -44,7 +44,10 @@ bool parse_pcx_header(std::span<const uint8_t> file, PcxHeader& header, std::str
   const int bpp = header.bits_per_pixel;
   if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) return fail(error, "unsupported bits per pixel");
   if (header.planes < 1 || header.planes > 4) return fail(error, "unsupported number of planes");
-  const bool indexed = bpp * header.planes <= 8;
+  // Indexed pictures have 2 to 16 colours from the header's palette, or 256
+  // from the palette at the end; 32 to 128 colours have nowhere to come from.
+  const int depth = bpp * header.planes;
+  const bool indexed = depth <= 4 || depth == 8;
   const bool true_colour = bpp == 8 && header.planes >= 3;
   if (!indexed && !true_colour) return fail(error, "unsupported pixel layout");
   if (header.x_max < header.x_min || header.y_max < header.y_min) return fail(error, "the picture has no size");

@@ -131,6 +131,7 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
       {"line too short for the width", with([](auto& f) { write_le16(f.data() + PCX_X_MAX, 100); })},
       {"five planes", with([](auto& f) { f[PCX_PLANES] = 5; })},
       {"three bits", with([](auto& f) { f[PCX_BITS_PER_PIXEL] = 3; })},
+      {"64 colours: no palette holds them", with([](auto& f) { f[PCX_BITS_PER_PIXEL] = 2, f[PCX_PLANES] = 3; })},
       {"no data", good},
       {"data ends early", with([&](auto& f) { f.insert(f.end(), data.begin(), data.begin() + 10); })},
       {"run past the end", with([](auto& f) { f.insert(f.end(), {0xFF, 0x11}); })},
