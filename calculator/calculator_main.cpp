@@ -11,6 +11,7 @@
 #include "calculator/state_file.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
+#include "runtime/applet_exit.h"
 #include "runtime/common_boxes.h"
 #include "runtime/help_launcher.h"
 #include "runtime/idle_hook.h"
@@ -199,23 +200,7 @@ void quit_calculator() {
 
 void exit_calculator(const char* message, int16_t code) {
   if ((calc.start_shift_flags & SHIFT_FLAG_NUM_LOCK) == 0) clear_shift_flags(SHIFT_FLAG_NUM_LOCK);
-  if (calc.task_switch_hooked) {
-    set_vector(INT_MULTIPLEX, calc.old_task_switch_vector);
-    calc.task_switch_hooked = false;
-  }
-  stop_mouse();
-  set_cursor_mode(0);
-  show_cursor();
-  if (message == nullptr) {
-    select_window(0);
-    set_colours(0, 0x07, 0, 0, 0);
-    clear_window();
-  } else if (message[0] != 0) {
-    draw_fatal_banner();
-    dos_write_stdout(message);
-    dos_write_stdout("\r\n");
-  }
-  dos_terminate(static_cast<uint8_t>(code & 0xFF));
+  end_applet({&calc.task_switch_hooked, calc.old_task_switch_vector, true}, message, code);
 }
 
 void calculator_main(int, char**) {

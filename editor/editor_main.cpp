@@ -21,6 +21,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/interrupts.h"
+#include "runtime/applet_exit.h"
 #include "runtime/common_boxes.h"
 #include "runtime/critical_error.h"
 #include "runtime/help_launcher.h"
@@ -187,19 +188,7 @@ void return_from_editor() {
 }
 
 void exit_editor(const char* message, int16_t code) {
-  if (ed.task_switch_hooked) {
-    set_vector(INT_MULTIPLEX, ed.old_task_switch_vector);
-    ed.task_switch_hooked = false;
-  }
-  stop_mouse();
-  set_cursor_mode(0);
-  show_cursor();
-  if (message != nullptr && message[0] != 0) {
-    draw_fatal_banner();
-    dos_write_stdout(message);
-    dos_write_stdout("\r\n");
-  }
-  dos_terminate(static_cast<uint8_t>(code & 0xFF));
+  end_applet({&ed.task_switch_hooked, ed.old_task_switch_vector, false}, message, code);
 }
 
 void editor_main(int argc, char** argv) {

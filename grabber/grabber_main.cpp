@@ -13,6 +13,7 @@
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/pcx_kit.h"
+#include "runtime/applet_exit.h"
 #include "runtime/critical_error.h"
 #include "runtime/help_launcher.h"
 #include "runtime/hint_lines.h"
@@ -183,23 +184,7 @@ void reload_after_suspend() {
 }
 
 void exit_grabber(const char* message, int16_t code) {
-  if (grab.task_switch_hooked) {
-    set_vector(INT_MULTIPLEX, grab.old_task_switch_vector);
-    grab.task_switch_hooked = false;
-  }
-  stop_mouse();
-  set_cursor_mode(0);
-  show_cursor();
-  if (message == nullptr) {
-    select_window(0);
-    set_colours(0, 0x07, 0, 0, 0);
-    clear_window();
-  } else if (message[0] != 0) {
-    draw_fatal_banner();
-    dos_write_stdout(message);
-    dos_write_stdout("\r\n");
-  }
-  dos_terminate(static_cast<uint8_t>(code & 0xFF));
+  end_applet({&grab.task_switch_hooked, grab.old_task_switch_vector, true}, message, code);
 }
 
 void grabber_main(int, char**) {

@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "runtime/applet_exit.h"
 #include "runtime/common_boxes.h"
 #include "runtime/critical_error.h"
 #include "runtime/help_launcher.h"
@@ -141,21 +142,5 @@ void scheduler_main(int, char**) {
 
 void exit_program(const char* message, int16_t code) {
   clear_alarm_table();
-  if (sched.task_switch_hooked) {
-    set_vector(INT_MULTIPLEX, sched.old_task_switch_vector);
-    sched.task_switch_hooked = false;
-  }
-  stop_mouse();
-  set_cursor_mode(0);
-  show_cursor();
-  if (message == nullptr) {
-    select_window(0);
-    set_colours(0, 0x07, 0, 0, 0);
-    clear_window();
-  } else if (message[0] != 0) {
-    draw_fatal_banner();
-    dos_write_stdout(message);
-    dos_write_stdout("\r\n");
-  }
-  dos_terminate(static_cast<uint8_t>(code & 0xFF));
+  end_applet({&sched.task_switch_hooked, sched.old_task_switch_vector, true}, message, code);
 }

@@ -28,7 +28,7 @@ TEST_F(EditorRun, StartUpFailuresEndWithTheirMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_editor_test_kernel_config(config);
+    write_test_kernel_config(config);
     auto result = run(headless::Script{}, {"editor"}, c.with_kernel, c.before);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, c.code);

@@ -19,28 +19,8 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_test_support.h"
 #include "support/fresh_program.h"
+#include "support/kernel_config_file.h"
 
-// A good kernel configuration file: grey on black, 25 rows, text mode 3.
-inline void write_editor_test_kernel_config(const std::string& path) {
-  std::vector<uint8_t> body(KERNEL_CONFIG_BODY_SIZE, 0);
-  body[KCB_SOUND] = 1;
-  for (int c = 0; c < 8; ++c) {
-    body[KCB_COLOUR_SCHEME + 4 * c + 0] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 1] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 2] = 0x70;
-    body[KCB_COLOUR_SCHEME + 4 * c + 3] = 0x0F;
-  }
-  body[KCB_FILL_CHAR] = ' ';
-  body[KCB_SCREEN_ROWS] = 25;
-  body[KCB_TEXT_MODE] = 3;
-  uint16_t sum = 0;
-  for (uint8_t b : body) sum = static_cast<uint16_t>(sum + b);
-  uint8_t header[KERNEL_CONFIG_HEADER_SIZE] = {0x91, 0x06, 4, 0, 0, 0, 0, 0,
-                                               static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), 0, 0};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-}
 
 inline std::string read_host_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,7 +36,7 @@ class EditorRun : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(create_kernel_directory(dir_.path(), &error)) << error;
-    write_editor_test_kernel_config((kernel_dir() / KERNEL_CONFIG_NAME).string());
+    write_test_kernel_config((kernel_dir() / KERNEL_CONFIG_NAME).string());
     std::filesystem::create_directories(docs());
   }
   void TearDown() override {

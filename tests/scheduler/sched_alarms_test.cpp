@@ -33,40 +33,10 @@
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 #include "support/fresh_program.h"
+#include "support/kernel_config_file.h"
 
 namespace {
 
-struct TestProgram {
-  const char* name;
-  uint16_t id;
-};
-
-// A good kernel configuration file with a program list.
-void write_config_with_programs(const std::string& path, const std::vector<TestProgram>& programs) {
-  std::vector<uint8_t> body(KERNEL_CONFIG_BODY_SIZE, 0);
-  body[KCB_SOUND] = 1;
-  for (int c = 0; c < 8; ++c) {
-    body[KCB_COLOUR_SCHEME + 4 * c + 0] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 1] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 2] = 0x70;
-    body[KCB_COLOUR_SCHEME + 4 * c + 3] = 0x0F;
-  }
-  body[KCB_FILL_CHAR] = ' ';
-  body[KCB_SCREEN_ROWS] = 25;
-  body[KCB_TEXT_MODE] = 3;
-  write_le16(&body[KCB_PROGRAM_COUNT], static_cast<uint16_t>(programs.size()));
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    uint8_t* def = &body[KCB_PROGRAMS + PROGRAM_DEFINITION_SIZE * i];
-    std::memcpy(def + PD_NAME, programs[i].name, std::strlen(programs[i].name));
-    write_le16(def + PD_PROGRAM_ID, programs[i].id);
-  }
-  const uint16_t sum = sum_bytes(body.data(), body.size());
-  uint8_t header[KERNEL_CONFIG_HEADER_SIZE] = {0x91, 0x06, 4, 0, 0, 0, 0, 0,
-                                               static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), 0, 0};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-}
 
 Appointment appointment(int16_t alarm_type, const char* description, uint32_t start, uint32_t until,
                         int16_t frequency = FREQUENCY_ONCE, const char* weekdays = "NNNNNNN") {
@@ -90,7 +60,7 @@ class SchedAlarms : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(create_kernel_directory(dir_.path(), &error)) << error;
-    write_config_with_programs(config_path(), {{"Editor", 7}, {"Calculator", 9}});
+    write_test_kernel_config(config_path(), {{"Editor", 7}, {"Calculator", 9}});
     setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
     begin(headless::Script{});
   }
@@ -267,7 +237,7 @@ TEST_F(SchedAlarms, WithoutAKernelTableNothingHappens) {
 // ---- Program list ---------------------------------------------------------------------
 
 TEST_F(SchedAlarms, ProgramChoicesAndPositions) {
-  write_config_with_programs(config_path(), {{"Editor", 7}, {"Calculator", 9}, {"A name over twenty chars", 3}});
+  write_test_kernel_config(config_path(), {{"Editor", 7}, {"Calculator", 9}, {"A name over twenty chars", 3}});
   ProgramListEntry programs[PROGRAM_LIST_ENTRIES];
   const char* choices[PROGRAM_CHOICE_COUNT];
   load_program_choices(programs, choices);

@@ -14,6 +14,7 @@
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_services.h"
 #include "runtime/kernel_test_support.h"
+#include "support/kernel_config_file.h"
 #include "support/fresh_program.h"
 #include "scheduler/appointment_file.h"
 #include "scheduler/scheduler_config.h"
@@ -21,29 +22,6 @@
 #include "scheduler/scheduler_state.h"
 #include "toolkit/form.h"
 #include "toolkit/toolkit_state.h"
-
-// A good kernel configuration file: plain grey-on-black colours, 25 rows,
-// text mode 3, no programs.
-inline void write_test_kernel_config(const std::string& path) {
-  std::vector<uint8_t> body(KERNEL_CONFIG_BODY_SIZE, 0);
-  body[KCB_SOUND] = 1;
-  for (int c = 0; c < 8; ++c) {
-    body[KCB_COLOUR_SCHEME + 4 * c + 0] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 1] = 0x07;
-    body[KCB_COLOUR_SCHEME + 4 * c + 2] = 0x70;
-    body[KCB_COLOUR_SCHEME + 4 * c + 3] = 0x0F;
-  }
-  body[KCB_FILL_CHAR] = ' ';
-  body[KCB_SCREEN_ROWS] = 25;
-  body[KCB_TEXT_MODE] = 3;
-  uint16_t sum = 0;
-  for (uint8_t b : body) sum = static_cast<uint16_t>(sum + b);
-  uint8_t header[KERNEL_CONFIG_HEADER_SIZE] = {0x91, 0x06, 4, 0, 0, 0, 0, 0,
-                                               static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), 0, 0};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-}
 
 // A user who has worked with the scheduler before: an empty appointment
 // file DIARY in the home folder, named as the last file in the settings, so
