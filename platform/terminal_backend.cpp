@@ -392,8 +392,22 @@ void TerminalBackend::leave_program_mode() {
   g_terminal_owned = 0;
 }
 
+// Keys are waiting to be read: decoded, or still in the terminal's queue.
+bool TerminalBackend::input_waiting() const {
+  if (!backlog_.empty()) return true;
+  if (input_ended_) return false;
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 void TerminalBackend::flush_screen() {
   if (!terminal_ || !in_program_mode_ || released_) return;
+  // A burst of keys (a paste, a held key, a key script) is drawn a few
+  // dozen times a second, not once a key: the frame after the last key
+  // shows everything.
+  const int64_t now = monotonic_ms();
+  if (now - last_flush_ms_ < BURST_FLUSH_INTERVAL_MS && input_waiting()) return;
+  last_flush_ms_ = now;
   if (g_resized) {
     g_resized = 0;
     terminal_->take_terminal_size();

@@ -75,6 +75,9 @@ class TerminalBackend final : public Backend {
   void deliver_backlog();
   void capture_screen_now();
   void draw_picture();
+  bool input_waiting() const;
+
+  static constexpr int64_t BURST_FLUSH_INTERVAL_MS = 40;
 
   Mode mode_;
   std::unique_ptr<Terminal> terminal_;
@@ -90,6 +93,7 @@ class TerminalBackend final : public Backend {
   int64_t ending_since_ms_ = 0;
   int64_t pending_since_ms_ = 0;  // an escape sequence began
   int64_t last_bell_ms_ = -1000;
+  int64_t last_flush_ms_ = -1000;
   int escape_delay_ms_ = 50;
   bool job_control_ = false;
   bool captured_ = false;  // a capture was taken: let the applet run on
