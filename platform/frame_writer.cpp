@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -85,6 +86,35 @@ void FrameWriter::place_cursor(bool visible, int row, int column) {
 
 std::string FrameWriter::take_output() { return std::exchange(out_, {}); }
 
+namespace {
+
+// Where text ends in a select-graphic-rendition sequence (ESC [ digits
+// and semicolons m), the position of its parameters; otherwise npos.
+std::size_t trailing_sgr_parameters(const std::string& text) {
+  if (text.size() < 3 || text.back() != 'm') return std::string::npos;
+  std::size_t i = text.size() - 1;
+  while (i > 0 && (std::isdigit(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == ';')) --i;
+  if (i < 2 || text[i - 1] != '[' || text[i - 2] != '\x1b') return std::string::npos;
+  return i;
+}
+
+// Appends an attribute or colour string. Two renditions in a row become
+// one sequence with both parameter lists.
+void append_rendition(std::string& out, const std::string& piece) {
+  const std::size_t tail = trailing_sgr_parameters(out);
+  if (tail != std::string::npos && piece.size() > 3 && piece[0] == '\x1b' && piece[1] == '[' &&
+      trailing_sgr_parameters(piece) == 2) {
+    out.pop_back();  // the 'm'
+    if (tail == out.size()) out += '0';
+    out += ';';
+    out.append(piece, 2);
+    return;
+  }
+  out += piece;
+}
+
+}  // namespace
+
 void FrameWriter::set_pen(const CellStyle& style) {
   if (pen_known_ && pen_ == style) return;
   if (style == TERMINAL_DEFAULT) {
@@ -96,19 +126,21 @@ void FrameWriter::set_pen(const CellStyle& style) {
   const bool reset = !pen_known_ || (pen_.bold && !style.bold) || (pen_.blink && !style.blink) ||
                      (pen_.reverse && !style.reverse) || (pen_.underline && !style.underline);
   const CellStyle from = reset ? TERMINAL_DEFAULT : pen_;
-  if (reset) out_ += caps_.sgr0;
-  if (style.bold && !from.bold) out_ += caps_.bold;
-  if (style.blink && !from.blink) out_ += caps_.blink;
-  if (style.reverse && !from.reverse) out_ += caps_.rev;
-  if (style.underline && !from.underline) out_ += caps_.smul;
+  std::string text;
+  if (reset) text += caps_.sgr0;
+  if (style.bold && !from.bold) append_rendition(text, caps_.bold);
+  if (style.blink && !from.blink) append_rendition(text, caps_.blink);
+  if (style.reverse && !from.reverse) append_rendition(text, caps_.rev);
+  if (style.underline && !from.underline) append_rendition(text, caps_.smul);
   if (caps_.depth != ColourDepth::None) {
     if (style.foreground != from.foreground) {
-      out_ += expand_capability(caps_.setaf, terminal_colour(style.foreground, caps_.depth));
+      append_rendition(text, expand_capability(caps_.setaf, terminal_colour(style.foreground, caps_.depth)));
     }
     if (style.background != from.background) {
-      out_ += expand_capability(caps_.setab, terminal_colour(style.background, caps_.depth));
+      append_rendition(text, expand_capability(caps_.setab, terminal_colour(style.background, caps_.depth)));
     }
   }
+  out_ += text;
   pen_ = style;
   pen_known_ = true;
 }

@@ -59,10 +59,10 @@ const Case CASES[] = {
        draw(w, 3, 10, "ok", 0x07);
        w.place_cursor(false, 0, 0);
      },
-     {"\\E[?25l\\E[?1c\\E[m^O\\E[37m\\E[40m\\E[H\\E[J\\E[1m\\E[33m\\E[44mHi\\E[4;11H\\E[m^O\\E[37m\\E[40mok",
-      "\\E[?25l\\E(B\\E[m\\E[38;5;248m\\E[48;5;16m\\E[H\\E[2J\\E[38;5;227m\\E[48;5;19mHi\\E[4;11H\\E[38;5;248m\\E[48;5;16mok",
-      "\\E[?25l\\E[m^O\\E[H\\E[J\\E[38;5;227m\\E[48;5;19mHi\\E[38;5;248m\\E[48;5;16m          ^M^J            ^M^J            ^M^J          ok",
-      "\\E[?25l\\E[m^O\\E[H\\E[J\\E[1m\\E[33m\\E[44mHi\\E[m^O\\E[37m\\E[40m          ^M^J            ^M^J            ^M^J          ok"}},
+     {"\\E[?25l\\E[?1c\\E[m^O\\E[37;40m\\E[H\\E[J\\E[1;33;44mHi\\E[4;11H\\E[m^O\\E[37;40mok",
+      "\\E[?25l\\E(B\\E[0;38;5;248;48;5;16m\\E[H\\E[2J\\E[38;5;227;48;5;19mHi\\E[4;11H\\E[38;5;248;48;5;16mok",
+      "\\E[?25l\\E[m^O\\E[H\\E[J\\E[38;5;227;48;5;19mHi\\E[38;5;248;48;5;16m          ^M^J            ^M^J            ^M^J          ok",
+      "\\E[?25l\\E[m^O\\E[H\\E[J\\E[1;33;44mHi\\E[m^O\\E[37;40m          ^M^J            ^M^J            ^M^J          ok"}},
     {"a typed character where the cursor stands costs the character",
      [](FrameWriter& w) {
        blank_frame(w);
@@ -84,10 +84,10 @@ const Case CASES[] = {
        draw(w, 2, 2, "c", 0x07);
        draw(w, 2, 3, "d", 0x07);
      },
-     {"^J^J\\E[30m\\E[47mab\\E[37m\\E[40mcd",
-      "^J^J\\E[38;5;16m\\E[48;5;248mab\\E[38;5;248m\\E[48;5;16mcd",
-      "^M\\EM\\E[38;5;16m\\E[48;5;248mab\\E[38;5;248m\\E[48;5;16mcd",
-      "^M\\EM\\E[30m\\E[47mab\\E[37m\\E[40mcd"}},
+     {"^J^J\\E[30;47mab\\E[37;40mcd",
+      "^J^J\\E[38;5;16;48;5;248mab\\E[38;5;248;48;5;16mcd",
+      "^M\\EM\\E[38;5;16;48;5;248mab\\E[38;5;248;48;5;16mcd",
+      "^M\\EM\\E[30;47mab\\E[37;40mcd"}},
     {"a short gap of unchanged cells is written over",
      [](FrameWriter& w) {
        blank_frame(w);
@@ -153,10 +153,10 @@ const Case CASES[] = {
        draw(w, 0, 0, "A", 0x8F);
        draw(w, 0, 1, "B", 0x07);
      },
-     {"\\E[1m\\E[5mA\\E[m^O\\E[37m\\E[40mB",
-      "\\E[5m\\E[38;5;231mA\\E(B\\E[m\\E[38;5;248m\\E[48;5;16mB",
-      "\\E[H\\E[5m\\E[38;5;231mA\\E[m^O\\E[38;5;248m\\E[48;5;16mB",
-      "\\E[H\\E[1m\\E[5mA\\E[m^O\\E[37m\\E[40mB"}},
+     {"\\E[1;5mA\\E[m^O\\E[37;40mB",
+      "\\E[5;38;5;231mA\\E(B\\E[0;38;5;248;48;5;16mB",
+      "\\E[H\\E[5;38;5;231mA\\E[m^O\\E[38;5;248;48;5;16mB",
+      "\\E[H\\E[1;5mA\\E[m^O\\E[37;40mB"}},
     {"the cursor is hidden and shown once, not at every frame",
      [](FrameWriter& w) {
        blank_frame(w);
@@ -183,10 +183,10 @@ const Case CASES[] = {
        draw(w, 1, 1, "z", 0x07);
        w.place_cursor(true, 1, 2);
      },
-     {"\\E[2;2H\\E[m^O\\E[37m\\E[40mz\\E[?25h\\E[?0c",
-      "\\E[2;2H\\E(B\\E[m\\E[38;5;248m\\E[48;5;16mz\\E[?12l\\E[?25h",
-      "\\E[2;2H\\E[m^O\\E[38;5;248m\\E[48;5;16mz\\E[34h\\E[?25h",
-      "\\E[2;2H\\E[m^O\\E[37m\\E[40mz\\E[34h\\E[?25h"}},
+     {"\\E[2;2H\\E[m^O\\E[37;40mz\\E[?25h\\E[?0c",
+      "\\E[2;2H\\E(B\\E[0;38;5;248;48;5;16mz\\E[?12l\\E[?25h",
+      "\\E[2;2H\\E[m^O\\E[38;5;248;48;5;16mz\\E[34h\\E[?25h",
+      "\\E[2;2H\\E[m^O\\E[37;40mz\\E[34h\\E[?25h"}},
 };
 
 class FrameWriterTest : public ::testing::TestWithParam<int> {};
