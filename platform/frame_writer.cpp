@@ -224,12 +224,22 @@ void FrameWriter::move_to(int row, int column) {
   cursor_column_ = column;
 }
 
+// A blank shows only its background: a pen with that background and no
+// reversing or underlining draws it as well as the cell's own.
+void FrameWriter::set_pen_for(const Cell& cell) {
+  if (pen_known_ && plain_blank(cell.ch, cell.style) && plain_blank(cell.ch, pen_) &&
+      pen_.background == cell.style.background) {
+    return;
+  }
+  set_pen(cell.style);
+}
+
 void FrameWriter::put_glyph(int row, int column, const Cell& cell) {
   move_to(row, column);
-  set_pen(cell.style);
+  set_pen_for(cell);
   char utf8[4];
   out_.append(utf8, cp437_to_utf8(static_cast<uint8_t>(cell.ch), utf8));
-  shown(row, column) = cell;
+  shown(row, column) = Cell{cell.ch, pen_};
   advance_cursor(column + 1);
 }
 
@@ -296,7 +306,7 @@ void FrameWriter::write_row(int r, int first, int last) {
       const bool to_end = run_end == columns_ && !caps_.el.empty() && caps_.el.size() < static_cast<std::size_t>(run);
       if (to_end || (!erase_count.empty() && erase_count.size() + 4 < static_cast<std::size_t>(run))) {
         move_to(r, c);
-        set_pen(w.style);
+        set_pen_for(w);
         out_ += to_end ? caps_.el : erase_count;
         for (int k = c; k < run_end; ++k) shown(r, k) = Cell{' ', pen_};
         c = run_end;
@@ -312,9 +322,9 @@ void FrameWriter::write_row(int r, int first, int last) {
       const std::string repeat = run > 1 ? expand_capability(caps_.rep, w.ch, run) : std::string();
       if (!repeat.empty() && repeat.size() < static_cast<std::size_t>(run)) {
         move_to(r, c);
-        set_pen(w.style);
+        set_pen_for(w);
         out_ += repeat;
-        for (int k = c; k < run_end; ++k) shown(r, k) = w;
+        for (int k = c; k < run_end; ++k) shown(r, k) = Cell{w.ch, pen_};
         advance_cursor(run_end);
         c = run_end;
         continue;

@@ -50,6 +50,7 @@ class FrameWriter final : public TerminalSink {
   void write_clear();
   void write_row(int row, int first, int last);
   void set_pen(const CellStyle& style);
+  void set_pen_for(const Cell& cell);
   void move_to(int row, int column);
   void put_glyph(int row, int column, const Cell& cell);
   void advance_cursor(int end);
