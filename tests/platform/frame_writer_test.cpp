@@ -174,6 +174,17 @@ const Case CASES[] = {
       "  \\E[?12l\\E[?25h",
       "  \\E[34h\\E[?25h",
       "  \\E[34h\\E[?25h"}},
+    {"a blank keeps the pen when only its unseen foreground differs",
+     blank_frame,
+     [](FrameWriter& w) {
+       draw(w, 0, 0, "A", 0x1F);
+       draw(w, 0, 1, " ", 0x1E);
+       draw(w, 0, 2, "B", 0x1F);
+     },
+     {"\\E[1;44mA B",
+      "\\E[38;5;231;48;5;19mA B",
+      "\\E[H\\E[38;5;231;48;5;19mA B",
+      "\\E[H\\E[1;44mA B"}},
     {"after another program had the terminal nothing is assumed",
      [](FrameWriter& w) {
        blank_frame(w);
