@@ -271,6 +271,12 @@ void FrameWriter::write_clear() {
   } else if (caps_.back_colour_erase) {
     blank = CellStyle{};
   }
+  clear_pending_ = false;
+  if (caps_.clear.empty()) {
+    // No way to clear: every cell is written.
+    std::fill(shown_.begin(), shown_.end(), Cell{});
+    return;
+  }
   set_pen(blank);
   out_ += caps_.clear;
   std::fill(shown_.begin(), shown_.end(), Cell{' ', pen_});
@@ -280,7 +286,6 @@ void FrameWriter::write_clear() {
     if (w == Cell{' ', TERMINAL_DEFAULT}) w = Cell{' ', pen_};
   }
   cursor_row_ = cursor_column_ = 0;
-  clear_pending_ = false;
 }
 
 void FrameWriter::write_row(int r, int first, int last) {
