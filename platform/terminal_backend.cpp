@@ -1,4 +1,5 @@
-// The terminal back end on ncursesw, and the process signals around it.
+// The terminal back end (terminfo capabilities, its own tty modes, the frame
+// writer), and the process signals around it.
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
@@ -20,17 +21,15 @@
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/frame_writer.h"
 #include "platform/host_process.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/rgb_picture.h"
 #include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
+#include "platform/terminal_caps.h"
 
-// ncurses last: it defines macros (timeout, ...) that would clash with
-// ordinary names above.
-#include <curses.h>
-#undef timeout
 
 // ---- Signals -------------------------------------------------------------------
 //
@@ -259,129 +258,56 @@ void remove_terminal_signals() {
 
 int terminal_end_signal() { return g_end_signal; }
 
-// ---- ncurses ---------------------------------------------------------------------
+// ---- The terminal ---------------------------------------------------------------
 
 namespace {
-
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
 
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 
+// The program's tty modes: bytes as typed (no echo, no line editing, no
+// signal keys, no flow control, CR not turned into LF), output as written.
+struct termios raw_modes(const struct termios& shell) {
+  struct termios t = shell;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
 }  // namespace
 
-struct TerminalBackend::Curses final : TerminalSink {
-  SCREEN* screen = nullptr;
-  ColourDepth depth = ColourDepth::None;
-  bool can_blink = false;
-  bool alternate_screen = false;
-  std::string keypad_on, keypad_off;
-  ScreenRenderer renderer{*this};
+struct TerminalBackend::Terminal {
+  TerminalCaps caps;
+  FrameWriter writer{caps};
+  ScreenRenderer renderer{writer};
+  int rows = 24, columns = 80;
 
-  std::string bell;
+  explicit Terminal(const TerminalCaps& c) : caps(c), writer(c) {}
 
-  // Terminal modes (keypad, mouse reports) and the bell go straight to the
-  // terminal: they do not depend on what ncurses still holds in its buffer.
-  void send(const std::string& text) { write_all(STDOUT_FILENO, text.data(), text.size()); }
-
-  int pair_base = 0;  // pair of PC colours (0, 0)
-
-  short pair_of(const CellStyle& style) const {
-    switch (depth) {
-      case ColourDepth::Palette256:
-      case ColourDepth::Sixteen:
-        return static_cast<short>(pair_base + style.background * 16 + style.foreground);
-      case ColourDepth::Eight:
-        return static_cast<short>(pair_base + style.background * 8 + style.foreground);
-      case ColourDepth::None: break;
-    }
-    return 0;
+  // Straight to the terminal; whatever the writer holds goes first.
+  void send(std::string_view text) {
+    flush();
+    write_all(STDOUT_FILENO, text.data(), text.size());
+  }
+  void flush() {
+    const std::string out = writer.take_output();
+    write_all(STDOUT_FILENO, out.data(), out.size());
   }
 
-  void set_up_colours() {
-    if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 256 && COLOR_PAIRS >= 256) {
-      depth = ColourDepth::Palette256;
-    } else if (COLORS >= 16 && COLOR_PAIRS >= 256) {
-      depth = ColourDepth::Sixteen;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      depth = ColourDepth::Eight;
-    } else {
-      return;
-    }
-    const int colours = depth == ColourDepth::Eight ? 8 : 16;
-    if (COLOR_PAIRS > colours * colours) {
-      // Pair 0 stays the terminal's own colours: ncurses goes back to it
-      // after every update, and that costs least with the defaults.
-      pair_base = 1;
-      use_default_colors();
-    } else {
-      // Every pair is needed; pair 0 cannot be defined and becomes black
-      // on black through the default colours.
-      assume_default_colors(terminal_colour(0, depth), terminal_colour(0, depth));
-    }
-    for (int bg = 0; bg < colours; ++bg) {
-      for (int fg = 0; fg < colours; ++fg) {
-        const int pair = pair_base + bg * colours + fg;
-        if (pair == 0) continue;
-        init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(static_cast<uint8_t>(fg), depth)),
-                  static_cast<short>(terminal_colour(static_cast<uint8_t>(bg), depth)));
-      }
-    }
-  }
-
-  // TerminalSink
-  void clear() override {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-  }
-
-  void put_cell(int row, int column, uint8_t ch, uint8_t attr, bool monochrome, bool pointer) override {
-    CellStyle style = cell_style(attr, depth, monochrome, can_blink);
-    if (pointer) style.reverse = !style.reverse;
-    attr_t attrs = A_NORMAL;
-    if (style.bold) attrs |= A_BOLD;
-    if (style.blink) attrs |= A_BLINK;
-    if (style.reverse) attrs |= A_REVERSE;
-    if (style.underline) attrs |= A_UNDERLINE;
-    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
-    cchar_t cell;
-    setcchar(&cell, text, attrs, pair_of(style), nullptr);
-    mvwadd_wch(stdscr, row, column, &cell);
-  }
-
-  void show_notice(std::string_view text) override {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      put_cell(0, static_cast<int>(i), static_cast<uint8_t>(text[i]), 0x07, false, false);
-    }
-  }
-
-  void place_cursor(bool visible, int row, int column) override {
-    if (visible) {
-      leaveok(stdscr, FALSE);
-      wmove(stdscr, row, column);
-      curs_set(1);
-    } else {
-      leaveok(stdscr, TRUE);
-      curs_set(0);
-    }
-  }
-
-  void present() override { wrefresh(stdscr); }
-
-  // The terminal's size may have changed while the program did not look.
+  // The terminal's size may have changed while the program did not look;
+  // what it shows is redrawn.
   void take_terminal_size() {
     struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
-      resizeterm(size.ws_row, size.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
     }
+    writer.set_size(rows, columns);
     renderer.invalidate();
   }
 };
@@ -410,73 +336,81 @@ bool TerminalBackend::start() {
   if (mode_ == Mode::Screen) {
     if (!isatty(STDOUT_FILENO)) return false;
     g_have_shell_termios = tcgetattr(STDOUT_FILENO, &g_shell_termios) == 0;
-    auto curses = std::make_unique<Curses>();
-    use_tioctl(TRUE);  // the terminal's own size wins over LINES and COLUMNS
-    curses->screen = newterm(nullptr, stdout, stdin);
-    if (curses->screen == nullptr) return false;
-    set_term(curses->screen);
-    if (capability("cup").empty()) {  // cannot place the cursor: no screen to draw
-      endwin();
-      delscreen(curses->screen);
-      return false;
-    }
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);  // never hold output back for waiting input: keys are read by us
-    curses->set_up_colours();
-    curses->can_blink = !capability("blink").empty();
-    curses->alternate_screen = !capability("smcup").empty();
-    curses->keypad_on = capability("smkx");
-    curses->keypad_off = capability("rmkx");
-    curses->bell = capability("bel");
-    mouse_ = !capability("kmous").empty();
+    if (!g_have_shell_termios) return false;
+    TerminalCaps caps;
+    if (!load_terminal_caps(nullptr, caps)) return false;  // cannot place the cursor: no screen to draw
+    mouse_ = caps.mouse;
 
     // What a hard way out writes to give the terminal back.
     std::string restore;
     if (mouse_) restore += MOUSE_OFF;
-    restore += curses->keypad_off + capability("sgr0") + capability("cnorm") + capability("rmcup");
+    restore += caps.rmkx + caps.sgr0 + caps.cnorm + caps.rmcup;
     g_restore_length = std::min(restore.size(), sizeof g_restore);
     std::memcpy(g_restore, restore.data(), g_restore_length);
 
     job_control_ = isatty(STDIN_FILENO) && !g_tstp_ignored && tcgetpgrp(STDOUT_FILENO) == getpgrp();
-    curses_ = std::move(curses);
-    curses_->send(curses_->keypad_on);
-    if (mouse_) curses_->send(MOUSE_ON);
-    leaveok(stdscr, TRUE);
-    curs_set(0);
-    in_program_mode_ = true;
-    g_terminal_owned = 1;
+    terminal_ = std::make_unique<Terminal>(caps);
+    enter_program_mode();
   }
   started_ = true;
   return true;
 }
 
+// The terminal becomes the program's: its tty modes, the alternate screen,
+// keypad mode and mouse reports. What it shows and its state are unknown
+// until the next frame repaints everything.
 void TerminalBackend::enter_program_mode() {
-  if (!curses_ || in_program_mode_) return;
-  reset_prog_mode();
-  curses_->send(curses_->keypad_on);
-  if (mouse_) curses_->send(MOUSE_ON);
-  curses_->take_terminal_size();
+  if (!terminal_ || in_program_mode_) return;
+  const struct termios modes = raw_modes(g_shell_termios);
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+  terminal_->take_terminal_size();
+  std::string text = terminal_->caps.smcup + terminal_->caps.smkx;
+  if (mouse_) text += MOUSE_ON;
+  terminal_->send(text);
   in_program_mode_ = true;
   g_terminal_owned = 1;
 }
 
+// The terminal's defaults come back: attributes, the cursor, the normal
+// screen (or, without one, the cursor on the last row), the shell's tty
+// modes.
 void TerminalBackend::leave_program_mode() {
-  if (!curses_ || !in_program_mode_) return;
-  if (mouse_) curses_->send(MOUSE_OFF);
-  curses_->send(curses_->keypad_off);
-  endwin();
+  if (!terminal_ || !in_program_mode_) return;
+  const TerminalCaps& caps = terminal_->caps;
+  std::string text;
+  if (mouse_) text += MOUSE_OFF;
+  text += caps.rmkx + caps.sgr0 + caps.cnorm;
+  if (caps.rmcup.empty()) {
+    text += expand_capability(caps.cup, terminal_->rows - 1, 0);
+  } else {
+    text += caps.rmcup;
+  }
+  terminal_->send(text);
+  terminal_->writer.forget();
+  if (g_have_shell_termios) tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_shell_termios);
   in_program_mode_ = false;
   g_terminal_owned = 0;
 }
 
+// Keys are waiting to be read: decoded, or still in the terminal's queue.
+bool TerminalBackend::input_waiting() const {
+  if (!backlog_.empty()) return true;
+  if (input_ended_) return false;
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 void TerminalBackend::flush_screen() {
-  if (!curses_ || !in_program_mode_ || released_) return;
+  if (!terminal_ || !in_program_mode_ || released_) return;
+  // A burst of keys (a paste, a held key, a key script) is drawn a few
+  // dozen times a second, not once a key: the frame after the last key
+  // shows everything.
+  const int64_t now = monotonic_ms();
+  if (now - last_flush_ms_ < BURST_FLUSH_INTERVAL_MS && input_waiting()) return;
+  last_flush_ms_ = now;
   if (g_resized) {
     g_resized = 0;
-    curses_->take_terminal_size();
+    terminal_->take_terminal_size();
     if (picture_ != nullptr) draw_picture();
   }
   if (picture_ != nullptr) return;  // the picture stands until a text mode is set
@@ -494,13 +428,14 @@ void TerminalBackend::flush_screen() {
   snapshot.cursor = bios_read_cursor();
   snapshot.pointer_visible = mouse_ && mouse_pointer_visible();
   if (snapshot.pointer_visible) mouse_pointer_cell(snapshot.pointer_row, snapshot.pointer_column);
-  curses_->renderer.render(snapshot, LINES, COLS);
+  terminal_->renderer.render(snapshot, terminal_->rows, terminal_->columns);
+  terminal_->flush();
 }
 
 void TerminalBackend::handle_signals() {
   if (g_resumed) {
     g_resumed = 0;
-    if (curses_ && !released_) {
+    if (terminal_ && !released_) {
       // Stopped from outside: the stop handler gave the terminal back.
       leave_program_mode();
       enter_program_mode();
@@ -532,7 +467,7 @@ void TerminalBackend::capture_screen_now() {
   captured_ = true;
   flush_screen();
   const CaptureOutcome outcome = capture_applet_screen();
-  if (!outcome.ok && curses_ && in_program_mode_) curses_->send(curses_->bell);
+  if (!outcome.ok && terminal_ && in_program_mode_) terminal_->send(terminal_->caps.bel);
 }
 
 void TerminalBackend::deliver_backlog() {
@@ -638,26 +573,27 @@ void TerminalBackend::pump_input(int timeout_ms) {
 }
 
 void TerminalBackend::tone(uint32_t frequency, uint32_t) {
-  if (!curses_ || !in_program_mode_ || frequency == 0) return;
+  if (!terminal_ || !in_program_mode_ || frequency == 0) return;
   const int64_t now = monotonic_ms();
   if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
   last_bell_ms_ = now;
-  curses_->send(curses_->bell);
+  terminal_->send(terminal_->caps.bel);
 }
 
 // The picture scaled to fit the terminal, keeping its proportions: each
 // cell is two pixels of 24-bit colour (upper half block), each the average
 // of the picture's pixels it covers.
 void TerminalBackend::draw_picture() {
-  if (!curses_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
+  if (!terminal_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
   const RgbPicture& p = *picture_;
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  if (p.width > 0 && p.height > 0 && COLS > 0 && LINES > 0) {
-    const double scale = std::min(static_cast<double>(COLS) / p.width, 2.0 * LINES / p.height);
+  const int term_columns = terminal_->columns, term_rows = terminal_->rows;
+  if (p.width > 0 && p.height > 0 && term_columns > 0 && term_rows > 0) {
+    const double scale = std::min(static_cast<double>(term_columns) / p.width, 2.0 * term_rows / p.height);
     const int out_w = std::max(1, static_cast<int>(p.width * scale));
     const int out_h = std::max(1, static_cast<int>(p.height * scale));  // half rows
-    const int left = (COLS - out_w) / 2;
-    const int top = (2 * LINES - out_h) / 4;
+    const int left = (term_columns - out_w) / 2;
+    const int top = (2 * term_rows - out_h) / 4;
     auto sample = [&](int ox, int oy) {
       const int x0 = static_cast<int>(ox / scale), x1 = std::max(x0 + 1, std::min(p.width, static_cast<int>((ox + 1) / scale)));
       const int y0 = static_cast<int>(oy / scale), y1 = std::max(y0 + 1, std::min(p.height, static_cast<int>((oy + 1) / scale)));
@@ -684,17 +620,15 @@ void TerminalBackend::draw_picture() {
       out += "\x1b[0m";
     }
   }
-  curses_->send(out);
+  terminal_->send(out);
+  terminal_->writer.forget();  // the text screen is drawn whole again after the picture
 }
 
 void TerminalBackend::show_picture(const RgbPicture* picture) {
   if (picture == nullptr) {
     if (picture_ == nullptr) return;
     picture_ = nullptr;
-    if (curses_) {
-      clearok(curscr, TRUE);
-      curses_->renderer.invalidate();
-    }
+    if (terminal_) terminal_->renderer.invalidate();
     flush_screen();
     return;
   }
@@ -702,7 +636,7 @@ void TerminalBackend::show_picture(const RgbPicture* picture) {
   draw_picture();
 }
 
-bool TerminalBackend::interactive() const { return curses_ != nullptr && job_control_; }
+bool TerminalBackend::interactive() const { return terminal_ != nullptr && job_control_; }
 
 void TerminalBackend::suspend() {
   if (!interactive() || !in_program_mode_ || released_) return;
@@ -719,13 +653,13 @@ void TerminalBackend::suspend() {
 }
 
 void TerminalBackend::release_terminal() {
-  if (!curses_ || released_) return;
+  if (!terminal_ || released_) return;
   leave_program_mode();
   released_ = true;
 }
 
 void TerminalBackend::reclaim_terminal() {
-  if (!curses_ || !released_) return;
+  if (!terminal_ || !released_) return;
   released_ = false;
   g_resumed = 0;
   enter_program_mode();
@@ -740,11 +674,10 @@ void TerminalBackend::shut_down() {
   const uint16_t segment = video_active_segment();
   if (const uint8_t* video = segment_base(segment)) text = screen_text_for_exit(video, video_rows(), video_columns());
   bool print = mode_ == Mode::Stream;
-  if (curses_) {
+  if (terminal_) {
     leave_program_mode();
-    print = curses_->alternate_screen;
-    delscreen(curses_->screen);
-    curses_.reset();
+    print = !terminal_->caps.smcup.empty();
+    terminal_.reset();
   }
   released_ = false;
   if (print && !text.empty()) write_all(STDOUT_FILENO, text.data(), text.size());

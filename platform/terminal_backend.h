@@ -1,6 +1,6 @@
 // The terminal back end: shows the PC's text screen on a Linux terminal
-// (ncursesw) and turns the terminal's input into BIOS key words and mouse
-// driver events.
+// and turns the terminal's input into BIOS key words and mouse driver
+// events.
 //
 // Rendering keeps the last frame drawn. A flush reads the video damage the
 // stand-in PC recorded, compares only the damaged cells with that frame and
@@ -11,7 +11,12 @@
 // bright foregrounds), attribute bit 7 blinks where the terminal can blink
 // and brightens the background elsewhere. The BIOS cursor is the terminal
 // cursor (hidden when parked below the last row or switched off by its
-// shape); the mouse pointer is a reversed cell drawn over the frame.
+// shape); the mouse pointer is a reversed cell drawn over the frame. The
+// frame writer keeps what the terminal shows and its state between frames
+// and sends the fewest bytes its terminfo entry allows; the terminal's
+// defaults come back only on the way out, on a suspension and before
+// another program runs. While keys are still waiting (a paste, a held key)
+// the screen is flushed a few dozen times a second at most.
 //
 // Input comes from standard input through poll(2), so a waiting program
 // uses no CPU; an escape sequence left incomplete for ESCDELAY milliseconds
@@ -61,7 +66,7 @@ class TerminalBackend final : public Backend {
   void show_picture(const RgbPicture* picture) override;
 
  private:
-  struct Curses;
+  struct Terminal;
   void enter_program_mode();
   void leave_program_mode();
   void handle_signals();
@@ -70,14 +75,17 @@ class TerminalBackend final : public Backend {
   void deliver_backlog();
   void capture_screen_now();
   void draw_picture();
+  bool input_waiting() const;
+
+  static constexpr int64_t BURST_FLUSH_INTERVAL_MS = 40;
 
   Mode mode_;
-  std::unique_ptr<Curses> curses_;
+  std::unique_ptr<Terminal> terminal_;
   TerminalInputDecoder decoder_;
   std::vector<TerminalEvent> backlog_;  // decoded, not yet taken by the BIOS buffer
   bool mouse_ = false;
   bool started_ = false;
-  bool in_program_mode_ = false;  // curses owns the terminal
+  bool in_program_mode_ = false;  // the program owns the terminal
   bool released_ = false;         // handed to a child program or suspended
   bool input_ended_ = false;
   bool ending_ = false;           // the program was told to end
@@ -85,6 +93,7 @@ class TerminalBackend final : public Backend {
   int64_t ending_since_ms_ = 0;
   int64_t pending_since_ms_ = 0;  // an escape sequence began
   int64_t last_bell_ms_ = -1000;
+  int64_t last_flush_ms_ = -1000;
   int escape_delay_ms_ = 50;
   bool job_control_ = false;
   bool captured_ = false;  // a capture was taken: let the applet run on

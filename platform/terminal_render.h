@@ -1,7 +1,7 @@
 // Rendering the PC's text screen into a terminal: attribute bytes as
 // terminal styles, and the frame diff that writes only the cells that
 // changed since the last frame. Pure logic: the terminal itself sits behind
-// TerminalSink (ncurses in terminal_backend.cpp, a recorder in tests).
+// TerminalSink (the frame writer for real use, a recorder in tests).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ int terminal_colour(uint8_t pc_colour, ColourDepth depth);
 
 // ---- Rendering ---------------------------------------------------------------
 
-// Where frames go: ncurses for real use, a recorder in tests.
+// Where frames go: the frame writer for real use, a recorder in tests.
 class TerminalSink {
  public:
   virtual ~TerminalSink() = default;
