@@ -24,6 +24,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/rgb_picture.h"
+#include "platform/kernel.h"
 #include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 
@@ -543,6 +544,14 @@ void TerminalBackend::deliver_backlog() {
       capture_screen_now();  // the kernel's key: never reaches the applet
       ++used;
       break;  // the applet runs on (its idle hook) before anything else
+    } else if (e.kind == TerminalEvent::Kind::Key && e.word == KERNEL_KEY_WORD) {
+      ++used;
+      // Under pvx the kernel's screen comes up; the applet then runs on
+      // (its idle hook picks up the suspension) before anything else.
+      if (kernel_key_pressed()) {
+        captured_ = true;
+        break;
+      }
     } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);
