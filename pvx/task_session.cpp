@@ -190,18 +190,18 @@ TaskEvent Session::run_current() {
   ::kill(task.pid, SIGCONT);
 
   for (;;) {
+    // An end signal (also one that came while a listed program ran): the
+    // task is told unless it received the signal itself (a hang-up, a
+    // signal to the whole group); it saves and ends.
+    while (g_end_signal != 0) {
+      const int sig = g_end_signal;
+      g_end_signal = 0;
+      if (end_signal_ == 0) end_signal_ = sig;
+      if (!noticed_end(task, NOTICE_WAIT_MS)) ::kill(task.pid, sig);
+    }
     int status = 0;
     const pid_t r = ::waitpid(task.pid, &status, WUNTRACED);
-    if (r < 0 && errno == EINTR) {
-      while (g_end_signal != 0) {
-        const int sig = g_end_signal;
-        g_end_signal = 0;
-        if (end_signal_ == 0) end_signal_ = sig;
-        // A hang-up or a signal to the whole group reached the task too.
-        if (!noticed_end(task, NOTICE_WAIT_MS)) ::kill(task.pid, sig);
-      }
-      continue;
-    }
+    if (r < 0 && errno == EINTR) continue;
     TaskEvent event;
     if (r < 0) {  // not our child any more: take it as ended
       event.code = 127;
@@ -356,6 +356,9 @@ int Session::run() {
     }
     const int slot = table_.current;
     const TaskEvent event = run_current();
+    // The switch is done as far as the task that asked for it can see: it
+    // stays stopped until the table says it runs again.
+    write_le16(shared_.block() + KERNEL_BLOCK_SWITCH_BUSY, 0);
     // Text the task returned (call 15) waits for its caller.
     pass_returned_text(table_, slot, shared_.returned_text());
     shared_.set_returned_text("");
