@@ -158,19 +158,26 @@ std::vector<KernelScreenItem> kernel_screen_items(const std::vector<std::string>
 int kernel_screen_key(const std::vector<KernelScreenItem>& items, const std::string& bytes, int* selected) {
   const int count = static_cast<int>(items.size());
   if (count == 0) return -1;
-  if (bytes == "\x1b[A" || bytes == "\x1bOA") {
-    *selected = (*selected + count - 1) % count;
-    return -1;
-  }
-  if (bytes == "\x1b[B" || bytes == "\x1bOB") {
-    *selected = (*selected + 1) % count;
-    return -1;
-  }
-  if (bytes == "\r" || bytes == "\n") return std::clamp(*selected, 0, count - 1);
-  if (bytes.size() == 1) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[0])));
-    for (int i = 0; i < count; ++i)
-      if (items[static_cast<std::size_t>(i)].key == c) return i;
+  // One read may hold several keys: each is taken in turn.
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\x1b') {
+      // CSI or SS3: ESC [ or ESC O, parameters, a final letter.
+      std::size_t end = i + 1;
+      if (end < bytes.size() && (bytes[end] == '[' || bytes[end] == 'O')) {
+        ++end;
+        while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end])) && bytes[end] != '~') ++end;
+      }
+      const char final = end < bytes.size() ? bytes[end] : 0;
+      if (final == 'A') *selected = (*selected + count - 1) % count;
+      if (final == 'B') *selected = (*selected + 1) % count;
+      i = end + 1;
+      continue;
+    }
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i])));
+    ++i;
+    if (c == '\r' || c == '\n') return std::clamp(*selected, 0, count - 1);
+    for (int n = 0; n < count; ++n)
+      if (items[static_cast<std::size_t>(n)].key == c) return n;
   }
   return -1;
 }

@@ -32,6 +32,7 @@ std::vector<KernelScreenItem> kernel_screen_items(const std::vector<std::string>
 KernelScreenChoice show_kernel_screen(const std::vector<KernelScreenItem>& items, const std::string& message,
                                       const volatile std::sig_atomic_t* stop);
 
-// What one key (the bytes of one read) does on the screen: the item it
-// chooses (>= 0), or -1 with *selected moved for Up and Down.
+// What the keys of one read do on the screen: the item the first choosing
+// key picks (>= 0; Enter, or an item's key), or -1 with *selected moved by
+// every Up and Down.
 int kernel_screen_key(const std::vector<KernelScreenItem>& items, const std::string& bytes, int* selected);
