@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -391,11 +393,26 @@ int Session::run() {
   }
 }
 
+// Shared block files are named TASKS.<pvx's process id>; one whose pvx is
+// gone (killed outright) is removed.
+void remove_stale_shared_blocks(const std::string& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("TASKS.")) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + 6, &end, 10);
+    if (end == name.c_str() + 6 || *end != 0 || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 int run_task_session(const TaskSessionStart& start) {
   KernelIni ini;
   read_kernel_ini(start.kernel_dir, ini);
+  remove_stale_shared_blocks(start.kernel_dir);
   const std::string path = (fs::path(start.kernel_dir) / ("TASKS." + std::to_string(::getpid()))).string();
   std::string error;
   std::unique_ptr<KernelSharedBlock> shared = KernelSharedBlock::create(path, &error);

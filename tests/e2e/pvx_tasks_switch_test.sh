@@ -2,12 +2,17 @@
 # runs pvx itself: no shell, no job control). The scheduler with a new
 # appointment, F9: the kernel's screen; the calculator started from there,
 # a computation, F9: the screen lists both; back to the scheduler, whose
-# screen is as it was; Quit: both have saved and pvx ends with 0.
+# screen is as it was; Quit: both have saved and pvx ends with 0, leaving
+# no shared block file.
 #   bash pvx_tasks_switch_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 pvx="$E2E_BUILD/pvx"
 kdir="$E2E_TMP/kernel"
+
+# A shared block file left by a pvx that was killed outright goes.
+"$pvx" init --dir "$kdir" >/dev/null
+: >"$kdir/TASKS.4194999"
 
 e2e_start tasks 80 25 -- env PVX_START_TIME="2026-01-05 09:00:00" "$pvx" scheduler --dir "$kdir"
 e2e_new_appointment_file tasks DIARY
