@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -225,13 +224,7 @@ TaskEvent Session::run_current() {
           case ParentRequest::Kind::RunProgram: {
             requested = true;
             const std::string failure = run_listed_program(start_.kernel_dir, request.value);
-            if (!failure.empty()) {
-              std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", failure.c_str());
-              std::fflush(stderr);
-              std::string line;
-              std::getline(std::cin, line);
-              std::cin.clear();
-            }
+            if (!failure.empty()) report_and_wait(failure);
             ::kill(task.pid, SIGCONT);
             break;
           }
