@@ -545,11 +545,12 @@ void TerminalBackend::deliver_backlog() {
       ++used;
       break;  // the applet runs on (its idle hook) before anything else
     } else if (e.kind == TerminalEvent::Kind::Key && e.word == KERNEL_KEY_WORD) {
-      ++used;
-      // Under pvx the kernel's screen comes up; the applet then runs on
+      // The kernel's other key, which never reaches the applet either:
+      // under pvx the kernel's screen comes up, and the applet then runs on
       // (its idle hook picks up the suspension) before anything else.
       if (kernel_key_pressed()) {
         captured_ = true;
+        ++used;
         break;
       }
     } else if (e.kind == TerminalEvent::Kind::Key) {
