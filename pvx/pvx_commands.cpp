@@ -88,8 +88,10 @@ constexpr const char* USAGE =
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
-    "command line or value; the applet's own code otherwise.\n";
+    "Exit codes: 0 done (Quit on the kernel's screen), 1 a file could not be\n"
+    "read or written, 2 a bad command line or value, 128 + the signal after\n"
+    "SIGTERM or a hang-up; pvx APPLET ends with the code of the last task\n"
+    "when no other is left.\n";
 
 constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
