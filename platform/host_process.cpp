@@ -313,9 +313,10 @@ class NoticePipe {
     ssize_t n;
     while (fds_[0] >= 0 && (n = ::read(fds_[0], buffer, sizeof buffer)) > 0) {
       for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] >= HOST_RUN_REQUEST) {
-          requests_.push_back(buffer[i] - HOST_RUN_REQUEST);
-        } else {
+        const ParentRequest r = decode_parent_request(buffer[i]);
+        if (r.kind == ParentRequest::Kind::RunProgram) {
+          requests_.push_back(r.value);
+        } else if (r.kind == ParentRequest::Kind::EndNotice) {
           ++ended_notices_;
         }
       }
@@ -402,15 +403,38 @@ int parent_notice_fd() {
   return g_parent_fd;
 }
 
+ParentRequest decode_parent_request(uint8_t byte) {
+  ParentRequest r;
+  if (byte < HOST_RUN_REQUEST) {
+    r.kind = ParentRequest::Kind::EndNotice;
+    r.value = byte;
+  } else if (byte < HOST_RETURN_REQUEST) {
+    r.kind = ParentRequest::Kind::RunProgram;
+    r.value = byte - HOST_RUN_REQUEST;
+  } else if (byte == HOST_RETURN_REQUEST) {
+    r.kind = ParentRequest::Kind::ReturnToKernel;
+  } else if (byte == HOST_CALL_REQUEST) {
+    r.kind = ParentRequest::Kind::CallFromKernel;
+  } else if (byte >= HOST_SWITCH_REQUEST) {
+    r.kind = ParentRequest::Kind::SwitchTask;
+    r.value = byte - HOST_SWITCH_REQUEST;
+  }
+  return r;
+}
+
 bool ask_parent_to_run_program(int index) {
+  if (index < 0 || index >= HOST_RETURN_REQUEST - HOST_RUN_REQUEST) return false;
+  return send_parent_request(static_cast<uint8_t>(HOST_RUN_REQUEST + index));
+}
+
+bool send_parent_request(uint8_t byte) {
   const int fd = parent_notice_fd();
-  if (fd < 0 || index < 0 || index > 0x7F) return false;
-  const auto byte = static_cast<uint8_t>(HOST_RUN_REQUEST + index);
+  if (fd < 0) return false;
   ssize_t n;
   do {
     n = ::write(fd, &byte, 1);
   } while (n < 0 && errno == EINTR);
   if (n != 1) return false;
-  ::raise(SIGSTOP);  // the parent runs the program, then continues us
+  ::raise(SIGSTOP);  // the parent does what was asked, then continues us
   return true;
 }

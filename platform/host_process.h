@@ -107,7 +107,18 @@ bool host_process_stopped(pid_t child);
 // itself; run_program is then called with the index while the child stays
 // stopped, and the child is continued afterwards.
 constexpr const char* HOST_END_NOTICE_ENV = "PVX_END_NOTICE_FD";
-constexpr uint8_t HOST_RUN_REQUEST = 0x80;  // + index 0-127; smaller bytes are end notices
+// Each notice or request is one byte. Bytes below HOST_RUN_REQUEST are end
+// notices (the signal's number).
+constexpr uint8_t HOST_RUN_REQUEST = 0x80;     // + program index 0-63
+constexpr uint8_t HOST_RETURN_REQUEST = 0xC0;  // the child gives control back to the kernel
+constexpr uint8_t HOST_CALL_REQUEST = 0xC1;    // the same with the kernel key: it calls another task
+constexpr uint8_t HOST_SWITCH_REQUEST = 0xE0;  // + task slot 0-31: switch to that task
+struct ParentRequest {
+  enum class Kind : uint8_t { EndNotice, RunProgram, ReturnToKernel, CallFromKernel, SwitchTask, Unknown };
+  Kind kind = Kind::Unknown;
+  int value = 0;  // the signal, program index or task slot
+};
+ParentRequest decode_parent_request(uint8_t byte);
 struct JobChildHooks {
   std::function<void(int index)> run_program;
 };
@@ -117,6 +128,9 @@ HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& hooks = {});
 // program index of the kernel's program list, and waits stopped until it
 // has. False (nothing done) when no such parent is there.
 bool ask_parent_to_run_program(int index);
+// In the child: sends one request byte to the parent and waits stopped
+// until the parent continues it. False (nothing done) without a parent.
+bool send_parent_request(uint8_t request);
 // In the child: the descriptor for notices and requests from the
 // environment (taken once, kept from programs this one starts), or -1.
 int parent_notice_fd();

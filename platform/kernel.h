@@ -47,6 +47,12 @@ const std::string& kernel_returned_text();  // last text of call 15
 // progress, i.e. the switch-busy word still read nonzero.
 int kernel_busy_wait_count();
 
+// The kernel's own key (KERNEL_KEY_WORD): under pvx the applet is put aside
+// as for call 3 and pvx shows its screen; true then. False (the key means
+// nothing) without pvx.
+constexpr uint16_t KERNEL_KEY_WORD = 0x8500;  // F11 as the enhanced keyboard reports it
+bool kernel_key_pressed();
+
 // Called by the keyboard stand-in while the program waits for a key: the
 // stand-in kernel marks due alarms in the alarm table here.
 void kernel_on_idle();

@@ -172,6 +172,11 @@ void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind) {
   put_text(block + BLOCK_HOME_DIR, BLOCK_HOME_DIR_ROOM, KERNEL_DRIVE_HOME_PATH);
   put_text(block + BLOCK_WORK_DIR, BLOCK_WORK_DIR_ROOM, KERNEL_DRIVE_WORK_PATH);
   put_text(block + BLOCK_EXPORT_DIR, BLOCK_EXPORT_DIR_ROOM, KERNEL_DRIVE_EXPORT_PATH);
+  write_kernel_task_table(block, ini);
+  write_le16(block + BLOCK_USER_NUMBER, ini.user_number);
+}
+
+void write_kernel_task_table(uint8_t* block, const KernelIni& ini) {
   block[BLOCK_TASK_COUNT] = ini.task_count;
   block[BLOCK_CURRENT_TASK] = ini.current_task;
   for (int slot = 0; slot < KERNEL_TASK_SLOTS; ++slot) {
@@ -179,7 +184,12 @@ void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind) {
     write_le32(record + TASK_CALLER_ID, ini.tasks[slot].caller_id);
     write_le32(record + TASK_ID, ini.tasks[slot].task_id);
   }
-  write_le16(block + BLOCK_USER_NUMBER, ini.user_number);
+}
+
+bool kernel_block_switch_target_ok(const uint8_t* block, int slot) {
+  if (slot < 1 || slot >= KERNEL_TASK_SLOTS || slot >= block[BLOCK_TASK_COUNT] || slot == block[BLOCK_CURRENT_TASK])
+    return false;
+  return read_le32(block + BLOCK_TASK_TABLE + TASK_RECORD_SIZE * static_cast<uint32_t>(slot) + TASK_ID) != 0;
 }
 
 bool create_kernel_directory(const std::string& dir, std::string* error) {

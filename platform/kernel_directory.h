@@ -74,6 +74,12 @@ bool write_kernel_ini(const std::string& dir, const KernelIni& ini);
 // Writes every field the stand-in kernel hands out into a block image of
 // KERNEL_BLOCK_SIZE bytes (zeroed first), with the given kind byte.
 void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind);
+// Writes only the task table of a block image: the task count, the current
+// task and every slot's task id and caller id.
+void write_kernel_task_table(uint8_t* block, const KernelIni& ini);
+// True when a task switch to slot can be done: a slot 1 .. task count - 1
+// that holds a task (task id nonzero) other than the current one.
+bool kernel_block_switch_target_ok(const uint8_t* block, int slot);
 
 // Prepares a kernel directory: the folder itself, KERNEL.INI (kept when
 // there), the HOME, WORK and EXPORT folders and an empty clipboard file

@@ -26,6 +26,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
 #include "platform/rgb_picture.h"
+#include "platform/kernel.h"
 #include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 #include "platform/terminal_caps.h"
@@ -478,6 +479,15 @@ void TerminalBackend::deliver_backlog() {
       capture_screen_now();  // the kernel's key: never reaches the applet
       ++used;
       break;  // the applet runs on (its idle hook) before anything else
+    } else if (e.kind == TerminalEvent::Kind::Key && e.word == KERNEL_KEY_WORD) {
+      // The kernel's other key, which never reaches the applet either:
+      // under pvx the kernel's screen comes up, and the applet then runs on
+      // (its idle hook picks up the suspension) before anything else.
+      if (kernel_key_pressed()) {
+        captured_ = true;
+        ++used;
+        break;
+      }
     } else if (e.kind == TerminalEvent::Kind::Key) {
       if (keyboard_buffer_count() >= KEYBOARD_BUFFER_WORDS) break;  // the rest waits
       keyboard_key_typed(e.word);

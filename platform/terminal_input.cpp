@@ -447,10 +447,10 @@ TerminalInputDecoder::Parse TerminalInputDecoder::parse_csi(std::vector<Terminal
                 out);
           }
           break;
-        case 24:  // F12: no word of AH=00h; the enhanced keyboard's 8600h,
-                  // which the back end takes as the kernel's capture key
+        case 23:  // F11 and F12: no word of AH=00h; the enhanced keyboard's
+        case 24:  // 8500h and 8600h, the kernel's own key and its capture key
           if (!options_.shifted_function_keys_as_f11_f20) {
-            key(0x8600, out);
+            key(code == 23 ? 0x8500 : 0x8600, out);
             break;
           }
           [[fallthrough]];

@@ -1,5 +1,5 @@
-// Running an applet under pvx, and the programs of the kernel's list it asks
-// for (an alarm's program).
+// The programs of the kernel's list a task asks for (an alarm's program) or
+// the kernel's screen starts.
 #include "pvx/applet_runner.h"
 
 #include <cstdio>
@@ -11,10 +11,6 @@
 #include "platform/screen_capture.h"
 #include "pvx/kernel_config_writer.h"
 
-namespace {
-
-// What the user reads on the terminal when a program could not be run;
-// Enter takes them back to the applet.
 void report_and_wait(const std::string& message) {
   std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
   std::fflush(stderr);
@@ -22,8 +18,6 @@ void report_and_wait(const std::string& message) {
   std::getline(std::cin, line);
   std::cin.clear();
 }
-
-}  // namespace
 
 std::string own_executable_directory() {
   std::error_code ec;
@@ -49,20 +43,4 @@ std::string run_listed_program(const std::string& kernel_dir, int index) {
   plan.environment.emplace_back("PVX_KERNEL_DIR", kernel_dir);
   const HostExit how = run_host_process(plan);
   return how.kind == HostExit::Kind::NotStarted ? how.error : std::string();
-}
-
-int run_applet(const std::string& program, const std::vector<std::string>& args,
-               const std::string& kernel_dir, std::string* error) {
-  HostProcessPlan plan;
-  plan.program = program;
-  plan.args = args;
-  plan.environment.emplace_back("PVX_KERNEL_DIR", kernel_dir);
-  JobChildHooks hooks;
-  hooks.run_program = [&](int index) {
-    const std::string failure = run_listed_program(kernel_dir, index);
-    if (!failure.empty()) report_and_wait(failure);
-  };
-  const HostExit how = run_job_child(plan, hooks);
-  if (!how.error.empty() && error != nullptr) *error = how.error;
-  return how.status();
 }

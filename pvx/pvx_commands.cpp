@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <signal.h>
+#include <unistd.h>
 #include <thread>
 #include <string_view>
 #include <system_error>
@@ -17,17 +18,21 @@
 #include "pvx/kernel_config_writer.h"
 #include "printing/printer_db_writer.h"
 #include "pvx/setting_options.h"
+#include "pvx/task_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: pvx COMMAND [--dir DIR] [OPTIONS] [ARGUMENTS]\n"
+    "usage: pvx [COMMAND] [--dir DIR] [OPTIONS] [ARGUMENTS]\n"
     "\n"
     "The stand-in for the Pivora Professional kernel: it keeps the kernel\n"
     "directory (settings, configuration file, home, work and export folders)\n"
     "and runs the applets under it.\n"
+    "\n"
+    "With no command pvx opens the kernel's screen: start an applet or a\n"
+    "program of the program list, go back to a running task, or Quit.\n"
     "\n"
     "Commands:\n"
     "  init [SETTINGS]  prepare the kernel directory (existing files are kept,\n"
@@ -37,7 +42,8 @@ constexpr const char* USAGE =
     "                   only once the new one is written whole)\n"
     "  set SETTINGS     change settings of a prepared kernel directory; every\n"
     "                   other setting is kept\n"
-    "  scheduler        run the scheduler; the directory is prepared on first use\n"
+    "  scheduler        start the scheduler as the first task; the directory is\n"
+    "                   prepared on first use (so with every applet)\n"
     "  calculator       run the calculator; the directory is prepared on first use\n"
     "  editor [-clipboard]\n"
     "                   run the editor; with -clipboard it edits the kernel's\n"
@@ -70,16 +76,25 @@ constexpr const char* USAGE =
     "                       add a program to the kernel's program list (50 fit;\n"
     "                       the applets show 20 characters of the name)\n"
     "\n"
-    "Keys: while an applet runs under pvx, F12 captures its screen (on the\n"
-    "Linux console, where F12 is Shift-F2, use pvx capture).\n"
+    "Keys: F9 in an applet started from the kernel's screen goes back to it.\n"
+    "While an applet runs under pvx, F11 (the kernel key) puts it aside\n"
+    "and shows the kernel's screen; an applet started or resumed from there\n"
+    "has the one put aside as its caller (F9 and \"Return X to program\" go\n"
+    "back to it). F12 captures the screen (on the Linux console, where F11\n"
+    "and F12 are Shift-F1 and Shift-F2, use pvx capture). Quit, a closed\n"
+    "terminal or SIGTERM ends every task; each saves first.\n"
     "\n"
-    "The kernel's own settings (user number, task table) are in KERNEL.INI\n"
-    "in the kernel directory, the applets' settings in PVX.CFG. A damaged or\n"
+    "The kernel's own settings (user number, kind) are in KERNEL.INI in the\n"
+    "kernel directory (its task table serves only an applet run without pvx:\n"
+    "pvx keeps the table of the tasks it runs in TASKS.<its process id>\n"
+    "there), the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
     "there is none.\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a bad\n"
-    "command line or value; the applet's own code otherwise.\n";
+    "Exit codes: 0 done (Quit on the kernel's screen), 1 a file could not be\n"
+    "read or written, 2 a bad command line or value, 128 + the signal after\n"
+    "SIGTERM or a hang-up; pvx APPLET ends with the code of the last task\n"
+    "when no other is left.\n";
 
 constexpr const char* SEE_HELP = "pvx --help lists the commands and settings.\n";
 
@@ -171,6 +186,8 @@ bool directory_is_prepared(const std::string& dir) {
          fs::is_regular_file(fs::path(dir) / KERNEL_CONFIG_NAME, ec);
 }
 
+// The task switcher, opened on the named applet (empty: on the kernel's
+// screen).
 int run_named_applet(const std::string& name, const CommandLine& cl) {
   std::string dir = choose_kernel_directory(cl.dir);
   std::string error;
@@ -182,12 +199,12 @@ int run_named_applet(const std::string& name, const CommandLine& cl) {
     std::fprintf(stderr, "pvx: %s\n", error.c_str());
     return 1;
   }
-  std::string program = (fs::path(own_executable_directory()) / name).string();
-  std::vector<std::string> args{name};
-  args.insert(args.end(), cl.rest.begin(), cl.rest.end());
-  int code = run_applet(program, args, fs::absolute(dir).string(), &error);
-  if (!error.empty()) std::fprintf(stderr, "pvx: %s\n", error.c_str());
-  return code;
+  TaskSessionStart start;
+  start.kernel_dir = fs::absolute(dir).string();
+  start.applet_dir = own_executable_directory();
+  start.first_applet = name;
+  start.first_args = cl.rest;
+  return run_task_session(start);
 }
 
 // Asks the applet running under pvx (its process id in APPLET.PID) to
@@ -343,9 +360,18 @@ int pvx_main(int argc, char** argv) {
   if (cl.command == "editor") return run_named_applet("editor", cl);
   if (cl.command == "grabber") return run_named_applet("grabber", cl);
   if (cl.command == "capture") return capture_running_applet(cl);
-  if (cl.command.empty())
-    std::fputs(USAGE, stderr);
-  else
+  if (cl.command.empty()) {
+    if (!cl.rest.empty()) {
+      std::fprintf(stderr, "pvx: unknown command '%s'\n%s", cl.rest[0].c_str(), SEE_HELP);
+      return 2;
+    }
+    // The kernel's screen is shown and read on a terminal only.
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      std::fprintf(stderr, "pvx: the kernel's screen needs a terminal\n%s", SEE_HELP);
+      return 2;
+    }
+    return run_named_applet("", cl);
+  }
     std::fprintf(stderr, "pvx: unknown command '%s'\n%s", cl.command.c_str(), SEE_HELP);
   return 2;
 }

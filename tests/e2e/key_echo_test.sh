@@ -65,6 +65,19 @@ while IFS= read -r got; do
   line=$((line + 1))
 done <"$log"
 
+# F11, the kernel's key, never reaches a program (without pvx it does
+# nothing); a key that came in the same read still does.
+e2e_send_hex echo 1b 5b 32 33 7e 61
+count=$((count + 1))
+deadline=$((SECONDS + 5))
+while [ "$(wc -l <"$log")" -lt "$count" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.02; done
+sleep 0.2
+[ "$(wc -l <"$log")" = "$count" ] || e2e_fail "F11 and a: not one key logged"
+case "$(tail -n 1 "$log")" in
+  "KEY 1E61"*) ;;
+  *) e2e_fail "F11 and a: logged '$(tail -n 1 "$log")', wanted 'KEY 1E61'" ;;
+esac
+
 # The key's name and KeyCode show on the screen too.
 e2e_wait_for echo "KEY 3B00 F1 -59" || e2e_fail "F1 not shown on the screen"
 

@@ -1,6 +1,6 @@
 # The scheduler in a real terminal (tmux), started by pvx from a shell: its
-# screen, keys moving between the views, F9 handing the terminal back to the
-# shell (job control) and F10 ending it; and the real binary started without
+# screen, keys moving between the views, F9 showing the kernel's screen and
+# back, and F10 ending it; and the real binary started without
 # the kernel. Exit codes are read from the shell ($?).
 #   bash scheduler_views_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
@@ -49,14 +49,14 @@ deadline=$((SECONDS + 5))
 until memo_cursor || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
 memo_cursor || e2e_fail "F5: the cursor is not on the memo's first line"
 
-# F9 (started from the kernel's menu, so back to the kernel) stops the job;
-# fg brings the same view back.
+# F9 (started from the kernel's screen, so back to the kernel) shows pvx's
+# kernel screen with the scheduler among the running tasks; choosing it
+# brings the same view back.
 e2e_send shell F9
-e2e_wait_for shell "Stopped" || e2e_fail "F9 did not give the terminal back to the shell"
-[ "$(e2e_pane shell '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on while suspended"
-e2e_send_text shell "fg"
-e2e_send shell Enter
-e2e_wait_for shell "10Exit" || e2e_fail "the view did not come back after fg"
+e2e_wait_for shell "Running tasks" || e2e_fail "F9 did not show the kernel's screen"
+e2e_wait_for shell "Task 1  Scheduler" || e2e_fail "the kernel's screen does not list the scheduler"
+e2e_send shell 1
+e2e_wait_for shell "10Exit" || e2e_fail "the view did not come back from the kernel's screen"
 e2e_send shell F7
 e2e_wait_for shell " Weekly View " || e2e_fail "keys do not reach the scheduler after fg"
 e2e_wait_for shell "5 January 2026 to 11 January 2026" || e2e_fail "the weekly view shows another week"

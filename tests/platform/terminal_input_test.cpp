@@ -85,7 +85,8 @@ const std::vector<KeyCase>& key_cases() {
       {"Ctrl-F5", "\x1b[15;5~", {0x6200}},
       {"Alt wins over Ctrl, Ctrl over Shift", "\x1b[1;7Q\x1b[1;6R", {0x6900, 0x6000}},
       {"old xterm SS3 modifiers", "\x1bO2P\x1bO5S", {0x5400, 0x6100}},
-      {"F11 has no word; F12 gives the word the kernel takes as its capture key", "\x1b[23~\x1b[24~", {0x8600}},
+      {"F11 and F12 give the words the kernel takes as its own key and its capture key", "\x1b[23~\x1b[24~",
+       {0x8500, 0x8600}},
       // Cursor and editing keys, normal and application cursor mode.
       {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
       {"arrows SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", {0x4800, 0x5000, 0x4D00, 0x4B00}},
