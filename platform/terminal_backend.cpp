@@ -686,7 +686,10 @@ void TerminalBackend::shut_down() {
   bool print = mode_ == Mode::Stream;
   if (terminal_) {
     leave_program_mode();
-    print = !terminal_->caps.smcup.empty();
+    // The last screen stays readable after the alternate screen goes (a
+    // fatal message), unless the program was told to end from outside (a
+    // hang-up, SIGTERM, pvx ending its tasks): then nobody is reading it.
+    print = !terminal_->caps.smcup.empty() && !ending_;
     terminal_.reset();
   }
   released_ = false;
