@@ -21,6 +21,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/interrupts.h"
+#include "platform/task_switcher.h"
 #include "runtime/applet_exit.h"
 #include "runtime/common_boxes.h"
 #include "runtime/critical_error.h"
@@ -65,6 +66,12 @@ void handle_text_click() {
   redraw_screen();
 }
 
+// A suspension keeps the text in memory; only an end the user did not ask
+// for keeps a copy of the text not yet saved.
+void keep_text_at_session_end() {
+  if (switcher_ending()) keep_unsaved_text();
+}
+
 }  // namespace
 
 int16_t has_clipboard_argument(int argc, char** argv) {
@@ -83,7 +90,7 @@ void start_up_editor(int argc, char** argv) {
   tk.shadow_attr = 0x70;
   install_task_switcher_hook(&ed.old_task_switch_vector);
   ed.task_switch_hooked = true;
-  switcher_client.save_data = &no_switcher_save;
+  switcher_client.save_data = &keep_text_at_session_end;
   install_critical_error_handler();
   kernel_config_hooks.exit_program = &exit_editor_routine;
   kernel_config_hooks.show_error_box = &show_config_error_box;

@@ -211,6 +211,15 @@ int16_t save_file() {
   return 1;
 }
 
+int16_t keep_unsaved_text() {
+  store_line();
+  if (!ed.modified || ed.file_name[0] == 0) return 0;
+  std::array<char, BACKUP_NAME_SIZE> keep{};
+  if (!make_backup_name(ed.file_name.data(), "SAV", keep.data(), keep.size())) return 0;
+  LineNode* first = ed.sentinel.next;
+  return write_lines_safely(keep.data(), first == &ed.sentinel ? nullptr : first, nullptr, nullptr) == 1 ? 1 : 0;
+}
+
 int16_t load_new_file(const char* name) {
   if (ed.modified) {
     KeyCode answer = ask_yes_no(-1, -1, " Warning! ", "Save changes made to current file?", 1);

@@ -31,6 +31,12 @@ void show_directory();
 // not fit.
 bool make_backup_name(const char* path, const char* ext, char* out, std::size_t size);
 
+// The session ends without the user's word (a closed terminal, SIGTERM,
+// the kernel ending its tasks): text not yet saved is written beside the
+// file under the extension SAV (NAME.SAV), never over the file itself.
+// 1 written, 0 nothing to keep or it could not be written.
+int16_t keep_unsaved_text();
+
 // The one routine whole-file saves of the text go through (the platform's
 // atomic save): a failed save leaves the old file as it was;
 // before_replace (may be null) runs once the new text is complete (the

@@ -73,7 +73,7 @@ class HeadlessBackend final : public Backend {
       case Step::Kind::Alarm: kernel_fire_alarm(step.value); break;
       case Step::Kind::CtrlBreak: keyboard_ctrl_break(); break;
       case Step::Kind::Terminate:
-        switcher_query_suspend();
+        switcher_query_end();
         dos_terminate(TERMINATE_EXIT_CODE);
     }
   }

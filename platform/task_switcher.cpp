@@ -5,7 +5,17 @@
 namespace {
 // A chain longer than this is taken as corrupt (a record linked to itself).
 constexpr int MAX_CHAIN_RECORDS = 64;
+bool g_ending = false;
 }  // namespace
+
+bool switcher_ending() { return g_ending; }
+
+bool switcher_query_end() {
+  g_ending = true;
+  const bool allowed = switcher_query_suspend();
+  g_ending = false;
+  return allowed;
+}
 
 bool switcher_query_suspend() {
   Registers chain;

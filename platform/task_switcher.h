@@ -23,3 +23,8 @@ constexpr uint16_t SWITCHER_QUERY_SUSPEND = 1;
 // points (between keys): before a kernel return or task switch, on a
 // scripted suspend, and on SIGTERM/SIGHUP before the program ends.
 bool switcher_query_suspend();
+// The same query sent once before the program ends because it was told to
+// (a hang-up, SIGTERM, the kernel ending its tasks); while it runs,
+// switcher_ending() is true, so a client can keep what it cannot ask about.
+bool switcher_query_end();
+bool switcher_ending();

@@ -459,7 +459,7 @@ void TerminalBackend::end_program() {
   const int sig = g_end_signal != 0 ? g_end_signal : SIGHUP;
   end_code_ = 128 + sig;
   ending_since_ms_ = monotonic_ms();
-  switcher_query_suspend();
+  switcher_query_end();
   dos_terminate(static_cast<uint8_t>(end_code_));
 }
 

@@ -154,3 +154,30 @@ TEST_F(EditorRun, InsertModeRefusesThe513thCharacter) {
 }
 
 }  // namespace
+
+// Told to end from outside (a closed terminal, SIGTERM, the kernel ending
+// its tasks), the editor keeps text not yet saved as NAME.SAV beside the
+// file and leaves the file as it was; a suspension writes nothing.
+TEST_F(EditorRun, AnEndFromOutsideKeepsUnsavedTextBesideTheFile) {
+  write_host_file(docs() / "NOTES.TXT", "old text\r\n");
+  headless::Script s;
+  s.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter");
+  s.text("new ").suspend();
+  auto result = run(s);
+  EXPECT_FALSE(std::filesystem::exists(docs() / "NOTES.SAV"));
+
+  headless::Script end;
+  end.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter");
+  end.text("new ").terminate();
+  result = run(end);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(read_host_file(docs() / "NOTES.TXT"), "old text\r\n");
+  EXPECT_EQ(read_host_file(docs() / "NOTES.SAV"), "new old text\r\n");
+
+  // Nothing typed: nothing to keep.
+  std::filesystem::remove(docs() / "NOTES.SAV");
+  headless::Script quiet;
+  quiet.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter").terminate();
+  run(quiet);
+  EXPECT_FALSE(std::filesystem::exists(docs() / "NOTES.SAV"));
+}
