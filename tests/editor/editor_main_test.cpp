@@ -161,14 +161,12 @@ TEST_F(EditorRun, InsertModeRefusesThe513thCharacter) {
 TEST_F(EditorRun, AnEndFromOutsideKeepsUnsavedTextBesideTheFile) {
   write_host_file(docs() / "NOTES.TXT", "old text\r\n");
   headless::Script s;
-  s.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter");
-  s.text("new ").suspend();
+  open_file(s, "NOTES.TXT").text("new ").suspend();
   auto result = run(s);
   EXPECT_FALSE(std::filesystem::exists(docs() / "NOTES.SAV"));
 
   headless::Script end;
-  end.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter");
-  end.text("new ").terminate();
+  open_file(end, "NOTES.TXT").text("new ").terminate();
   result = run(end);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(read_host_file(docs() / "NOTES.TXT"), "old text\r\n");
@@ -177,7 +175,7 @@ TEST_F(EditorRun, AnEndFromOutsideKeepsUnsavedTextBesideTheFile) {
   // Nothing typed: nothing to keep.
   std::filesystem::remove(docs() / "NOTES.SAV");
   headless::Script quiet;
-  quiet.key("Tab").key("Tab").text("K:\\DOCS\\NOTES.TXT").key("Enter").key("Down").key("Enter").terminate();
+  open_file(quiet, "NOTES.TXT").terminate();
   run(quiet);
   EXPECT_FALSE(std::filesystem::exists(docs() / "NOTES.SAV"));
 }
