@@ -228,6 +228,27 @@ bool host_process_stopped(pid_t child) {
   return state == 'T' || state == 't';
 }
 
+JobSignalGuard::JobSignalGuard(void (*on_end)(int)) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int_);
+  sigaction(SIGQUIT, &ignore, &old_quit_);
+  struct sigaction note {};
+  note.sa_handler = on_end;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = 0;  // no restart: the wait is interrupted
+  sigaction(SIGTERM, &note, &old_term_);
+  sigaction(SIGHUP, &note, &old_hup_);
+}
+
+JobSignalGuard::~JobSignalGuard() {
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGQUIT, &old_quit_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGHUP, &old_hup_, nullptr);
+}
+
 // ---- A child in this job ----
 
 namespace {
@@ -235,35 +256,6 @@ namespace {
 volatile sig_atomic_t g_job_signal = 0;  // SIGTERM or SIGHUP, not yet handled
 
 void note_job_signal(int sig) { g_job_signal = sig; }
-
-// Signal dispositions for the time the child runs, put back afterwards.
-class JobSignals {
- public:
-  JobSignals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int_);
-    sigaction(SIGQUIT, &ignore, &old_quit_);
-    struct sigaction note {};
-    note.sa_handler = &note_job_signal;
-    sigemptyset(&note.sa_mask);
-    note.sa_flags = 0;  // no restart: the wait is interrupted
-    sigaction(SIGTERM, &note, &old_term_);
-    sigaction(SIGHUP, &note, &old_hup_);
-  }
-  ~JobSignals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGQUIT, &old_quit_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-    sigaction(SIGHUP, &old_hup_, nullptr);
-  }
-  JobSignals(const JobSignals&) = delete;
-  JobSignals& operator=(const JobSignals&) = delete;
-
- private:
-  struct sigaction old_int_ {}, old_quit_ {}, old_term_ {}, old_hup_ {};
-};
 
 // The notice pipe: the child writes to it, this process reads.
 class NoticePipe {
@@ -342,7 +334,7 @@ HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& job_hooks) {
     plan.pass_descriptors.emplace_back(notices.write_end(), CHILD_NOTICE_FD);
     plan.environment.emplace_back(HOST_END_NOTICE_ENV, std::to_string(CHILD_NOTICE_FD));
   }
-  JobSignals signals;
+  JobSignalGuard signals(&note_job_signal);
   g_job_signal = 0;
   HostExit how;
   const pid_t pid = start_host_process(plan, &how.error);

@@ -9,6 +9,7 @@
 // keeps. Waiting retries an interrupted wait, reports stops of the child to
 // the caller, and reads how it ended.
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 
 #include <array>
@@ -86,6 +87,22 @@ HostExit run_host_process(const HostProcessPlan& plan, const HostWaitHooks& hook
 
 // True while the child is stopped by job control.
 bool host_process_stopped(pid_t child);
+
+// The signals of a process whose children run on its terminal, for as long
+// as the guard lives: Ctrl-C and Ctrl-\ are ignored (the terminal sends them
+// to the children too), SIGTERM and SIGHUP call on_end without restarting
+// what was interrupted (a wait or read returns, so the end is seen). The
+// old dispositions are put back afterwards.
+class JobSignalGuard {
+ public:
+  explicit JobSignalGuard(void (*on_end)(int));
+  ~JobSignalGuard();
+  JobSignalGuard(const JobSignalGuard&) = delete;
+  JobSignalGuard& operator=(const JobSignalGuard&) = delete;
+
+ private:
+  struct sigaction old_int_ {}, old_quit_ {}, old_term_ {}, old_hup_ {};
+};
 
 // ---- A child that runs on this terminal in this job (an applet under pvx) ----
 // While it runs this process ignores Ctrl-C and Ctrl-\ (the terminal sends

@@ -32,36 +32,6 @@ volatile std::sig_atomic_t g_end_signal = 0;  // SIGTERM or SIGHUP, not yet hand
 
 void note_end_signal(int sig) { g_end_signal = sig; }
 
-// pvx's signals for the session: Ctrl-C and Ctrl-\ are the tasks' own,
-// SIGTERM and SIGHUP interrupt what pvx waits for. Put back afterwards.
-class SessionSignals {
- public:
-  SessionSignals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int_);
-    sigaction(SIGQUIT, &ignore, &old_quit_);
-    struct sigaction note {};
-    note.sa_handler = &note_end_signal;
-    sigemptyset(&note.sa_mask);
-    note.sa_flags = 0;  // no restart: waits and reads are interrupted
-    sigaction(SIGTERM, &note, &old_term_);
-    sigaction(SIGHUP, &note, &old_hup_);
-  }
-  ~SessionSignals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGQUIT, &old_quit_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-    sigaction(SIGHUP, &old_hup_, nullptr);
-  }
-  SessionSignals(const SessionSignals&) = delete;
-  SessionSignals& operator=(const SessionSignals&) = delete;
-
- private:
-  struct sigaction old_int_ {}, old_quit_ {}, old_term_ {}, old_hup_ {};
-};
-
 // The shared block's file, removed when the session ends.
 class SharedBlockFile {
  public:
@@ -415,7 +385,9 @@ int run_task_session(const TaskSessionStart& start) {
   }
   SharedBlockFile file(path);
   prepare_shared_kernel_block(shared->bytes(), ini);
-  SessionSignals signals;
+  // Ctrl-C and Ctrl-\ are the tasks' own; SIGTERM and SIGHUP interrupt
+  // what pvx waits for.
+  JobSignalGuard signals(&note_end_signal);
   g_end_signal = 0;
   Session session(start, *shared, path);
   return session.run();
