@@ -26,7 +26,8 @@ const TaskSwitchVersion CALC_TASK_SWITCH{show_error_box_calculator, after_switch
 
 char* make_return_text(char* out) {
   char work[64];
-  std::snprintf(work, sizeof work, "%s", format_number(calc.stack.x));
+  // X as the display shows it: a number being typed as typed.
+  std::snprintf(work, sizeof work, "%s", display_text());
   remove_blanks(work);
   std::snprintf(out, RETURN_TEXT_SIZE, "%.*s", RETURN_TEXT_SIZE - 1, work);
   return out;

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// X as format_number shows it, every blank removed (at most 17 characters).
+// X as the main display shows it (display_text: a number being typed as
+// typed), every blank removed (at most 17 characters).
 constexpr int RETURN_TEXT_SIZE = 18;
 char* make_return_text(char* out);
 

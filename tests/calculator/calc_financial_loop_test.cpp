@@ -65,15 +65,15 @@ TEST_F(CalcModesLoop, FinancialKeyScripts) {
       {"IRR from I = 0", (flows + "0 Ctrl-I Alt-F2"), 23.37, 0.01, ""},
       {"22 cash flows", twenty_two, 21, 0, ""},
       {"the 23rd refused", (twenty_two + "22 Ctrl-F9 Enter"), 0, 0, "Too many cash flows!"},
-      // Dates typed with 6 display digits (Shift-F7, Tab to the digits).
+      // Dates typed after setting 6 display digits (Shift-F7, Tab to the
+      // digits) and at the default 4: the same dates either way.
       {"days between", "Shift-F7 Tab 6 F9 12.311990 Enter 1.311991 Alt-F10", 31, 0, ""},
       {"a valid leap day", "Shift-F7 Tab 6 F9 2.291992 Enter 2.291992 Alt-F10", 0, 0, ""},
       {"an invalid leap day", "Shift-F7 Tab 6 F9 2.291991 Enter 2.291991 Alt-F10 Enter", 0, 0, "Invalid date!"},
       {"ten days on", "Shift-F7 Tab 6 F9 12.251990 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
       // At 4 digits a date goes in with an exponent: 1225199E-05.
       {"a date with an exponent", "1225199E C 5 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
-      // At 4 digits 12.251990 is typed as 12.2519: 25 December 1900.
-      {"four digits cut a date short", "12.251990 Enter 10 Alt-F9", 1.041901, 1e-9, ""},
+      {"a date at the default digits", "12.251990 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

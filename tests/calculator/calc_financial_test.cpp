@@ -290,7 +290,7 @@ TEST_F(CalcFinancialTest, Depreciation) {
       {"SL first year, full", key_alt_f(6), 1, 12, 0, 180, 820},
       {"SL first year, six months", key_alt_f(6), 1, 6, 0, 90, 910},
       {"SL second year", key_alt_f(6), 2, 12, 0, 180, 640},
-      {"SL last partial year", key_alt_f(6), 6, 6, 0, 90, 0},
+      {"SL last partial year ends at the salvage", key_alt_f(6), 6, 6, 0, 90, 100},
       {"SL past the life: unchanged", key_alt_f(6), 7, 6, 0, 6, 7},
       {"SOYD second year", key_alt_f(7), 2, 0, 0, 240, 360},
       {"SOYD fifth year", key_alt_f(7), 5, 0, 0, 60, 0},

@@ -270,13 +270,23 @@ TEST_F(CalcProgramRun, ReturnXToTheCallingProgram) {
   EXPECT_EQ(kernel_returned_text(), "");
   EXPECT_EQ(headless::tones().size(), 1u);
 
-  write_scientific_state();
-  write_kernel_ini(1, true);
-  run(headless::Script{}.keys("4 2 . 5 Alt-R"));
-  EXPECT_TRUE(headless::screen_contains("Return X to program"));
-  EXPECT_TRUE(headless::screen_contains("RetPgm"));
-  EXPECT_EQ(kernel_returned_text(), "42.5000");
-  EXPECT_EQ(kernel_switch_count(), 1);
+  // X as the display shows it: a number being typed as typed, a result in
+  // the display format.
+  struct Case {
+    const char* keys;
+    const char* returned;
+  };
+  for (Case c : {Case{"4 2 . 5 Alt-R", "42.5"}, Case{"4 2 . 1 2 3 4 5 6 Alt-R", "42.123456"},
+                 Case{"4 2 . 1 2 3 4 5 6 Enter Alt-R", "42.1235"}}) {
+    SCOPED_TRACE(c.keys);
+    write_scientific_state();
+    write_kernel_ini(1, true);
+    run(headless::Script{}.keys(c.keys));
+    EXPECT_TRUE(headless::screen_contains("Return X to program"));
+    EXPECT_TRUE(headless::screen_contains("RetPgm"));
+    EXPECT_EQ(kernel_returned_text(), c.returned);
+    EXPECT_EQ(kernel_switch_count(), 1);
+  }
 }
 
 TEST_F(CalcProgramRun, QuerySuspendSavesTheState) {
