@@ -86,7 +86,7 @@ bool rpn_action(KeyCode key) {
     case key_shift_f(10): clear_registers(0); break;
     case KEY_F9: switch_task_calculator(); break;
     case KEY_F10:
-    case KEY_ESC: quit_calculator();
+    case KEY_ESC: quit_calculator(); break;
     default:
       dispatch_calc_menu(key);
       if (calc.calculator_type != CALC_TYPE_RPN) return false;

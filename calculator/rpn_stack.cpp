@@ -96,6 +96,7 @@ void enter_key() {
   stack_lift();
   calc.entry_active = 0;
   calc.lift_pending = 0;
+  show_x();  // the number ended: shown in the display format
 }
 
 namespace {

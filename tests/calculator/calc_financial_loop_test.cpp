@@ -2,31 +2,12 @@
 // the start menu, the RPN key loop and the mode's handlers, driven by key
 // scripts as a user types them.
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "calc_program_fixture.h"
 #include "calculator/financial.h"
 
 namespace {
-
-// Blank-separated keys: named keys ("Enter", "Ctrl-N", "Alt-F3", "Shift-F7",
-// "F2") as themselves, anything else typed character by character.
-headless::Script script_of(const std::string& keys) {
-  headless::Script script;
-  std::istringstream in(keys);
-  std::string token;
-  while (in >> token) {
-    bool named = token.rfind("Ctrl-", 0) == 0 || token.rfind("Alt-", 0) == 0 || token.rfind("Shift-", 0) == 0 ||
-                 token == "Enter" || token == "Esc" || token == "Down" || token == "Up" || token == "Tab" ||
-                 token == "Backspace" || (token.size() >= 2 && token[0] == 'F' && std::isdigit(token[1]));
-    if (named)
-      script.key(token);
-    else
-      script.text(token);
-  }
-  return script;
-}
 
 class CalcModesLoop : public CalcProgramRun {
  protected:
@@ -35,7 +16,7 @@ class CalcModesLoop : public CalcProgramRun {
   void run_keys(const std::string& choose, const std::string& keys) {
     TearDown();
     SetUp();
-    headless::RunResult result = run(script_of(choose + " " + keys));
+    headless::RunResult result = run(key_script(choose + " " + keys));
     EXPECT_TRUE(result.script_ended);
   }
   static double reg(int i) { return calc.regs.registers[static_cast<std::size_t>(i)]; }

@@ -202,6 +202,40 @@ TEST_F(CalcProgramRun, AnErrorDoesNotRebuildTheScreen) {
   EXPECT_NE(headless::screen_line(2).find("BEGIN"), std::string::npos) << headless::screen_line(2);
 }
 
+// An error ends the command that met it, its menu and its status box
+// included: under the error box the top and bottom lines are the key
+// loop's, and the Esc that closes the box leaves the calculator running.
+TEST_F(CalcProgramRun, AfterAnErrorTheScreenIsTheKeyLoops) {
+  const std::string hint = "Press Alt+<First Letter> to activate pulldown menus!";
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"IRR of empty registers from the menu", "Alt-F F A G"},
+      {"IRR of empty registers by its key", "Alt-F2"},
+      {"a date from the menu", "Alt-F F A M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_calc_state();
+    calc.calculator_type = CALC_TYPE_RPN;
+    calc.rpn_mode = RPN_MODE_FINANCIAL;
+    write_state(calculator_state_image());
+    run(key_script(c.keys));
+    EXPECT_TRUE(headless::screen_contains(" Error "));
+    EXPECT_FALSE(headless::screen_contains("Calculating IRR"));
+    EXPECT_NE(headless::screen_line(24).find(hint), std::string::npos) << headless::screen_line(24);
+    EXPECT_EQ(headless::screen_line(0).rfind("Calculator  Function  Options", 0), 0u) << headless::screen_line(0);
+
+    headless::RunResult after = run(key_script(std::string(c.keys) + " Esc 5"));
+    EXPECT_FALSE(after.exited);
+    EXPECT_FALSE(headless::screen_contains(" Error "));
+    EXPECT_NE(headless::screen_line(24).find(hint), std::string::npos) << headless::screen_line(24);
+    EXPECT_EQ(calc.stack.x, 5);
+  }
+}
+
 // Menu commands through Alt letters and through mouse clicks do what
 // their keys do.
 TEST_F(CalcProgramRun, MenuCommandsByAltLettersAndClicks) {
