@@ -105,11 +105,6 @@ double compute_n() {
 
 double compute_i() {
   const double target = std::fabs(reg(REG_PV));
-  // Without interest the payments and FV alone make up the present value.
-  if (target != 0 && std::fabs(present_value_at(0)) == target) {
-    reg(REG_I) = 0;
-    return 0;
-  }
   int steps = 0;
   // No rate reaches the target (PV 0, or values no rate solves): the search
   // gives up instead of running on.

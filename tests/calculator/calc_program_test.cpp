@@ -1,8 +1,10 @@
 // The calculator program run headless: its ways out, the start menu, the
 // state file across runs, and key scripts through the real key loop.
+#include <cerrno>
 #include <cstring>
 
 #include "calc_program_fixture.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -321,6 +323,85 @@ TEST_F(CalcProgramRun, ReturnXToTheCallingProgram) {
     EXPECT_EQ(kernel_returned_text(), c.returned);
     EXPECT_EQ(kernel_switch_count(), 1);
   }
+}
+
+// Quit with a disk that fails: the calculator says so in its error box and
+// stays, its state unsaved and the old file as it was; the next F10 tries
+// again. Told to end from outside, it cannot ask: the failure goes to
+// standard error and the end's code is not 0.
+TEST_F(CalcProgramRun, QuitAfterAFailedSaveStays) {
+  struct Case {
+    const char* name;
+    CalculatorType type;
+    std::function<void(const std::filesystem::path& state)> fail;
+    bool lasting;         // the second F10 fails too
+    const char* message;  // in the error box
+    const char* choose;   // the start menu's keys when the state cannot be read
+  };
+  const Case cases[] = {
+      {"disk full while writing", CALC_TYPE_RPN, [](const auto&) { dos_inject_write_failure(100, ENOSPC); }, false,
+       "Unable to save calculator state: disk full!", ""},
+      {"disk full at the close", CALC_TYPE_RPN, [](const auto&) { dos_inject_close_failure(ENOSPC); }, false,
+       "Unable to save calculator state: disk full!", ""},
+      {"the tape calculator, disk full", CALC_TYPE_TAPE, [](const auto&) { dos_inject_write_failure(0, ENOSPC); },
+       false, "Unable to save calculator state: disk full!", ""},
+      {"a folder in the file's place", CALC_TYPE_RPN,
+       [](const auto& state) {
+         std::filesystem::remove(state);
+         std::filesystem::create_directory(state);
+       },
+       true, "Unable to save calculator state: access denied!", "Down Down Enter "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_calc_state();
+    calc.calculator_type = c.type;
+    calc.shown_register_set = REGISTER_SET_STATISTICAL;
+    const CalcStateImage image = calculator_state_image();
+    write_state(image);
+    const std::vector<uint8_t> old_state = read_state();
+    const auto fail = [&] { c.fail(state_path()); };
+
+    const std::string keys = std::string(c.choose) + "7";
+    headless::RunResult first = run(headless::Script{}.keys(keys + " F10"), true, fail);
+    EXPECT_FALSE(first.exited);
+    EXPECT_TRUE(headless::screen_contains(c.message));
+    if (!c.lasting) {
+      EXPECT_EQ(read_state(), old_state);
+    }
+
+    headless::RunResult again = run(headless::Script{}.keys(keys + " F10 Enter F10 Enter"), true, fail);
+    EXPECT_EQ(again.exited, !c.lasting);
+    if (!c.lasting) {
+      EXPECT_EQ(again.exit_code, CALC_EXIT_OK);
+      EXPECT_EQ(read_state().size(), CALC_STATE_SIZE);
+      EXPECT_EQ(calc.stack.x, 7);  // what was saved
+      EXPECT_NE(read_state(), old_state);
+    } else {
+      EXPECT_FALSE(headless::screen_contains(c.message));  // the second box closed, the calculator still there
+      EXPECT_TRUE(headless::screen_contains("Commands") || headless::screen_contains("Stack"));
+    }
+
+    // SIGTERM with the disk failing.
+    if (!c.lasting) write_state(image);
+    headless::RunResult ended = run(headless::Script{}.keys(keys).terminate(), true, fail);
+    EXPECT_TRUE(ended.exited);
+    EXPECT_NE(ended.exit_code, 0);
+    ASSERT_NE(unsaved_state_report(), nullptr);
+    EXPECT_NE(std::string(unsaved_state_report()).find(c.message), std::string::npos) << unsaved_state_report();
+    EXPECT_NE(std::string(unsaved_state_report()).find("CALCDATA.001"), std::string::npos);
+    if (!c.lasting) {
+      EXPECT_EQ(read_state(), old_state);
+    }
+    std::error_code ec;
+    std::filesystem::remove(state_path(), ec);
+  }
+  // A good disk: nothing to tell.
+  write_scientific_state();
+  headless::RunResult ended = run(headless::Script{}.keys("7").terminate());
+  EXPECT_TRUE(ended.exited);
+  EXPECT_EQ(unsaved_state_report(), nullptr);
+  EXPECT_EQ(read_state().size(), CALC_STATE_SIZE);
 }
 
 TEST_F(CalcProgramRun, QuerySuspendSavesTheState) {
