@@ -2,7 +2,8 @@
 // the C runtime's buffered streams over them (text mode: CR LF line ends
 // and Ctrl-Z as the end of a file).
 //
-// Paths are DOS paths (see dos_drives.h). Every call returns 0 or a DOS
+// The services are built in several files by concern; dos_files_internal.h
+// lists them. Paths are DOS paths (see dos_drives.h). Every call returns 0 or a DOS
 // error code; host errors are mapped onto them. Device-level failures
 // (injected by tests, or a host I/O error) raise the critical-error
 // interrupt INT 24h when a handler is registered.
