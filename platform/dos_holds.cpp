@@ -59,7 +59,7 @@ uint16_t dos_hold_file(const char* path, int& hold) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
-      return error == EWOULDBLOCK ? DOS_ERR_ACCESS_DENIED : dos_error_from_errno(error, false);
+      return error == EWOULDBLOCK ? DOS_ERR_SHARING_VIOLATION : dos_error_from_errno(error, false);
     }
     // The holder before may have removed the file between the open and the
     // lock: the hold counts only on the file the name still gives.
