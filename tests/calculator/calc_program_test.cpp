@@ -379,7 +379,7 @@ TEST_F(CalcProgramRun, QuitAfterAFailedSaveStays) {
       EXPECT_NE(read_state(), old_state);
     } else {
       EXPECT_FALSE(headless::screen_contains(c.message));  // the second box closed, the calculator still there
-      EXPECT_TRUE(headless::screen_contains("Commands") || headless::screen_contains("Stack"));
+      EXPECT_TRUE(headless::screen_contains("Stat Registers"));
     }
 
     // SIGTERM with the disk failing.

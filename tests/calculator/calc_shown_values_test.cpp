@@ -94,6 +94,8 @@ TEST_F(CalcShownValues, AtTheDefaultSettings) {
       {"ROUND of a decimal half", Start::Financial, "1.005 Ctrl-F4", "1.0100", nullptr, {}},
       {"NPV over 8000 periods", Start::Financial, "1000 C Ctrl-F8 1 Ctrl-F9 8000 Ctrl-F10 10 Tab Alt-F1",
        "-990.0000", nullptr, {}},
+      {"IRR over 8000 periods", Start::Financial, "1000 C Ctrl-F8 100 Ctrl-F9 8000 Ctrl-F10 0 Tab Alt-F2",
+       "10.0000", nullptr, {}, REG_I, 10},
       // The tape adds what the user sees (R3 holds 42).
       {"a number stored after an operator", Start::Tape, "100 + 5 F5 3 =", "105.0000", nullptr,
        {tape_line("100.0000", '+'), tape_line("5.0000", ' '), SEPARATOR, tape_line("105.0000", 'T'), ""}, 23, 5},
