@@ -265,6 +265,8 @@ namespace {
 
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+// The beep for a typed character no key of the PC gives.
+constexpr uint32_t REFUSED_KEY_TONE_HZ = 880;
 
 // The program's tty modes: bytes as typed (no echo, no line editing, no
 // signal keys, no flow control, CR not turned into LF), output as written.
@@ -522,6 +524,11 @@ bool TerminalBackend::read_input() {
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
   if (decoder_.pending()) pending_since_ms_ = monotonic_ms();
   for (const TerminalEvent& e : events) {
+    if (e.kind == TerminalEvent::Kind::Refused) {
+      // As a PC's keyboard beeps at a key it cannot take.
+      tone(REFUSED_KEY_TONE_HZ, 1);
+      continue;
+    }
     if (e.kind != TerminalEvent::Kind::Key && !mouse_) continue;
     backlog_.push_back(e);
   }

@@ -35,6 +35,7 @@ struct IdleActions {
   void (*handle_alarm)() = no_alarm_action;               // the fired alarm index is 0 or more
   void (*refresh_after_suspend)() = refresh_return_task;  // a task switch has finished
   void (*draw_time)() = draw_time_text;                   // the time, when its row is not -1
+  void (*draw_before_clock)() = nullptr;                  // an applet's own text, drawn with the clock
 };
 
 struct IdleState {
