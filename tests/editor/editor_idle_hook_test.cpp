@@ -37,7 +37,6 @@ TEST_F(EditorIdleHookTest, ShowsTheFreeMemoryOnlyWhileTheClockIsOn) {
   get_colours(COLOUR_SET_MENU, &menu_normal, nullptr, nullptr, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fill_rect_in_window(0, 0, 0, 0, 0, ' ');
     put_string(0, 57, 0x07, "                       ");
     set_far_heap_free(c.free_bytes);
     set_clock_enabled(c.clock);
