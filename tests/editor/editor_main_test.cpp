@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_config.h"
-#include "editor/line_list.h"
 #include "editor_test_support.h"
 #include <cerrno>
 
@@ -188,11 +187,7 @@ TEST_F(EditorRun, AnInsertedFileMovesTheMarkersAndTheBlockBelowIt) {
     open_file(s, "I.TXT").advance_ms(100).keys(c.then);
     auto result = run(s);
     ASSERT_TRUE(result.script_ended);
-    store_line();
-    std::string lines;
-    for (LineNode* n = ed.sentinel.next; n != nullptr; n = n->next)
-      lines += std::string(n == ed.sentinel.next ? "" : "|") + (n->text != nullptr ? n->text : "");
-    EXPECT_EQ(lines, c.document);
+    EXPECT_EQ(shown_document(), c.document);
     EXPECT_EQ(ed.current_line_number, c.line);
     headless::uninstall();
   }

@@ -17,18 +17,6 @@ std::string numbered_lines() {
   return text;
 }
 
-// The document as the user sees it: the lines joined by "|", the line
-// under the cursor from the line buffer.
-std::string shown_document() {
-  std::string out;
-  for (LineNode* n = ed.sentinel.next; n != nullptr; n = n->next) {
-    if (n != ed.sentinel.next) out += '|';
-    std::string line = n == ed.current_line ? std::string(ed.line_buffer.data()) : n->text != nullptr ? n->text : "";
-    out += line.substr(0, line.find_last_not_of(' ') + 1);
-  }
-  return out;
-}
-
 TEST_F(EditorRun, MovementAndLineCommandsOverATableOfKeys) {
   const std::string words = "alpha beta gamma\r\ndelta\r\nepsilon zeta\r\n";
   const std::string numbers = numbered_lines();
