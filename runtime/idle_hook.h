@@ -65,7 +65,8 @@ void remove_idle_hook();
 int16_t set_clock_enabled(int16_t flag);
 
 // In this order: the fired alarm, the suspend count, the first queued key
-// (returned), and only when no key was handed out the date and time.
+// (returned), and only when no key was handed out the applet's own text
+// and the date and time.
 KeyCode run_idle_hook();
 
 // Stores the key in the first 0 word of the KeyQueue and returns it; a full
