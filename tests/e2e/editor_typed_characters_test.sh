@@ -1,8 +1,8 @@
 # The editor's characters in a real terminal (tmux, 80 x 25): a UTF-8 file
 # shows its bytes as code page 437 glyphs and keeps them; a typed character
 # that code page 437 has no glyph for (the euro sign) is refused with the
-# terminal's bell and leaves the text alone, while a plain letter is typed
-# without one.
+# terminal's bell and leaves the text alone, while a plain letter, and the
+# file prompt's silent button pause, ring none.
 #   bash editor_typed_characters_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -17,14 +17,14 @@ bell_flag() { e2e_tmux display-message -p -t e:0 '#{window_bell_flag}'; }
 
 e2e_start e 80 25 -- env -C "$docs" "$pvx" editor --dir "$kdir"
 e2e_wait_for e "MENU.TXT" || e2e_fail "the prompt does not list the host file"
-e2e_send e Down Enter
-e2e_wait_for e "caf├⌐" || e2e_fail "the UTF-8 bytes do not show as their CP437 glyphs: $(e2e_screen e | sed -n 6p)"
-
 e2e_tmux set-option -g monitor-bell on
 e2e_tmux new-window -t e: -- sleep 60
-e2e_tmux select-window -t e:0
-e2e_tmux select-window -t e:1  # clears the flag of anything rung before
-[ "$(bell_flag)" = 0 ] || e2e_fail "the bell flag was set before anything was typed"
+
+# The prompt's OK button pauses with a tone above hearing: no bell.
+e2e_send e:0 Down Enter
+e2e_wait_for e:0 "caf├⌐" || e2e_fail "the UTF-8 bytes do not show as their CP437 glyphs: $(e2e_screen e:0 | sed -n 6p)"
+sleep 0.3
+[ "$(bell_flag)" = 0 ] || e2e_fail "choosing the file rang the bell"
 
 e2e_send_text e:0 "x"
 e2e_wait_for e:0 "xcaf├⌐" || e2e_fail "a typed letter is not shown"
