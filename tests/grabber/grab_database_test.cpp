@@ -184,10 +184,10 @@ TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
   grab.image_count = 1;
   save_image_database();
 
-  CaptureOutcome first = write_capture(dir_.path(), cells, 25, 80, "CHRONEL", 699805800);
+  CaptureOutcome first = write_capture(cells, 25, 80, "CHRONEL", 699805800);
   ASSERT_TRUE(first.ok) << first.message;
   EXPECT_EQ(first.image_number, 2);
-  CaptureOutcome second = write_capture(dir_.path(), cells, 25, 80, "EDIT", 699805801);
+  CaptureOutcome second = write_capture(cells, 25, 80, "EDIT", 699805801);
   ASSERT_TRUE(second.ok) << second.message;
   EXPECT_EQ(second.image_number, 3);
   EXPECT_EQ(read_bytes(work("GRAB0000.01A")), stray);
@@ -207,11 +207,11 @@ TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
   grab.image_count = 250;
   for (int i = 0; i < 250; ++i) table_[static_cast<std::size_t>(i)].image_number = static_cast<int16_t>(i + 10);
   save_image_database();
-  CaptureOutcome full = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  CaptureOutcome full = write_capture(cells, 25, 80, "EDIT", 1);
   EXPECT_FALSE(full.ok);
   EXPECT_FALSE(fs::exists(work("GRAB0001.01A")));
   write_bytes(work("GRABBER.01A"), {9, 9, 9, 9});
-  CaptureOutcome foreign = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  CaptureOutcome foreign = write_capture(cells, 25, 80, "EDIT", 1);
   EXPECT_FALSE(foreign.ok);
   EXPECT_EQ(read_bytes(work("GRABBER.01A")), (std::vector<uint8_t>{9, 9, 9, 9}));
 }
