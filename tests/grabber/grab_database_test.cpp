@@ -37,6 +37,12 @@ std::vector<uint8_t> read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<uint8_t> encoded(const ImageRecord& record) {
+  std::vector<uint8_t> bytes(IMAGE_RECORD_SIZE);
+  encode_image_record(record, bytes.data());
+  return bytes;
+}
+
 void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
@@ -101,7 +107,7 @@ TEST_F(ImageDatabaseTest, SavedFileIsTheGoldenImage) {
   table_.assign(IMAGE_TABLE_SLOTS, ImageRecord{});
   load_image_database();
   EXPECT_EQ(grab.image_count, 1);
-  EXPECT_EQ(0, std::memcmp(&table_[0], &before[0], sizeof(ImageRecord)));
+  EXPECT_EQ(encoded(table_[0]), encoded(before[0]));
 }
 
 TEST_F(ImageDatabaseTest, NoFileIsAnEmptyListAndTheFirstSaveWritesZeros) {
@@ -129,20 +135,28 @@ TEST_F(ImageDatabaseTest, ForeignFileIsSetAsideNotReplaced) {
   EXPECT_EQ(read_bytes(work("GRABBAD1.01A")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST_F(ImageDatabaseTest, CountAndTextsReadFromTheFileAreBounded) {
+TEST_F(ImageDatabaseTest, CountReadFromTheFileIsBoundedAndEveryByteComesBack) {
   struct Case {
     int16_t stored;
     int16_t loaded;
-  } cases[] = {{300, 250}, {-1, 0}, {250, 250}, {7, 7}};
+  } cases[] = {{300, 250}, {251, 250}, {-1, 0}, {-32768, 0}, {250, 250}, {7, 7}, {0, 0}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes(25006, 'x');  // no NUL anywhere in the texts
+    // No NUL anywhere in the texts, and every reserved byte and slot used.
+    std::vector<uint8_t> bytes(25006);
+    for (std::size_t i = 6; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('!' + i % 90);
     bytes[0] = 0x74, bytes[1] = 0x10, bytes[2] = 0x07, bytes[3] = 0x00;
     write_le16(bytes.data() + 4, static_cast<uint16_t>(c.stored));
     write_bytes(work("GRABBER.01A"), bytes);
     EXPECT_EQ(read_image_database(), ImageDatabaseLoad::loaded);
     EXPECT_EQ(grab.image_count, c.loaded) << c.stored;
-    EXPECT_EQ(std::strlen(table_[249].application), 22u);
-    EXPECT_EQ(std::strlen(table_[249].description), 25u);
+    // The texts are whole, and ended in memory only.
+    EXPECT_EQ(std::strlen(table_[249].application), 23u);
+    EXPECT_EQ(std::strlen(table_[249].description), 26u);
+    EXPECT_EQ(0, std::memcmp(table_[0].description, bytes.data() + 6 + 23, 26));
+    // Saved unchanged: the same bytes but for the bounded count.
+    save_image_database();
+    write_le16(bytes.data() + 4, static_cast<uint16_t>(c.loaded));
+    EXPECT_EQ(read_bytes(work("GRABBER.01A")), bytes) << c.stored;
   }
 }
 

@@ -2,8 +2,14 @@
 // plain screen with the kernel linked for tests of single routines.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +44,56 @@ inline std::vector<uint8_t> read_host_file(const std::filesystem::path& path) {
 inline void write_host_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+// The host's limits for a child process: its address space and the size of
+// the files it writes (a disk that fills up at that size), in bytes; 0 for
+// none.
+struct ChildLimits {
+  rlim_t address_space = 0;
+  rlim_t file_size = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+// Runs body in a forked child under the limits and gives its exit code
+// (body's result; 98 when it threw, 128 + the signal that killed it). The
+// sanitizer's shadow memory cannot live in a small address space: its
+// builds run without that limit.
+inline int run_in_child(const ChildLimits& limits, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (limits.file_size != 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      const rlimit size{limits.file_size, limits.file_size};
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
+    if (limits.address_space != 0 && !ADDRESS_SANITIZER) {
+      const rlimit space{limits.address_space, limits.address_space};
+      setrlimit(RLIMIT_AS, &space);
+    }
+    int code = 98;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 inline ImageRecord image_record(const char* application, const char* description, int32_t shot, int16_t number) {
