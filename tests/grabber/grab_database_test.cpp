@@ -1,7 +1,10 @@
 // The image database file: its byte image, names, numbering and the way
 // damaged or foreign files are loaded.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "grabber/grab_folder.h"
 #include "grabber/grabber_state.h"
 #include "grabber/image_database.h"
+#include "platform/dos_files.h"
 #include "platform/kernel.h"
 #include "platform/kernel_directory.h"
 #include "platform/little_endian.h"
@@ -228,6 +233,86 @@ TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
   CaptureOutcome foreign = write_capture(cells, 25, 80, "EDIT", 1);
   EXPECT_FALSE(foreign.ok);
   EXPECT_EQ(read_bytes(work("GRABBER.01A")), (std::vector<uint8_t>{9, 9, 9, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> blank_screen() { return std::vector<uint8_t>(80 * 25 * 2, 0); }
+
+TEST_F(ImageDatabaseTest, SaveTakesInWhatACaptureAddedMeanwhile) {
+  table_[0] = make_record("EDIT", "A", 1, 0);
+  table_[1] = make_record("EDIT", "B", 2, 1);
+  grab.image_count = 2;
+  save_image_database();
+  load_image_database();
+
+  // A capture adds C to the file while the grabber deletes A and describes B.
+  ASSERT_TRUE(write_capture(blank_screen(), 25, 80, "CAPTURED", 3).ok);
+  int16_t count = grab.image_count;
+  remove_image_record(table_.data(), count, 0);
+  grab.image_count = count;
+  std::snprintf(table_[0].description, sizeof table_[0].description, "B described");
+  grab.unsaved = true;
+  ASSERT_TRUE(save_image_database());
+  EXPECT_FALSE(grab.unsaved);
+  ASSERT_EQ(grab.image_count, 2);
+  EXPECT_STREQ(table_[0].description, "B described");
+  EXPECT_STREQ(table_[1].application, "CAPTURED");
+  // A is gone for good (deleted here), though the file had it before.
+  load_image_database();
+  ASSERT_EQ(grab.image_count, 2);
+  EXPECT_STREQ(table_[0].description, "B described");
+  EXPECT_EQ(table_[1].image_number, 2);
+
+  // The table unsaved (the save before a suspension failed): a reload takes
+  // in only what was added and keeps the changes.
+  std::snprintf(table_[1].description, sizeof table_[1].description, "C described");
+  grab.unsaved = true;
+  const CaptureOutcome d = write_capture(blank_screen(), 25, 80, "LATER", 4);
+  ASSERT_TRUE(d.ok);
+  reload_image_database();
+  ASSERT_EQ(grab.image_count, 3);
+  EXPECT_STREQ(table_[1].description, "C described");
+  EXPECT_EQ(table_[2].image_number, d.image_number);
+  EXPECT_TRUE(grab.unsaved);
+  // Saved: nothing doubled.
+  ASSERT_TRUE(save_image_database());
+  load_image_database();
+  EXPECT_EQ(grab.image_count, 3);
+  EXPECT_STREQ(table_[1].description, "C described");
+}
+
+TEST_F(ImageDatabaseTest, CaptureAndSaveWaitWhileAnotherHoldsTheDatabaseForAMoment) {
+  const std::string update = image_database_update_hold_path(26);
+  for (bool capture : {true, false}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t other = fork();
+    if (other == 0) {
+      // Another program reads, changes and writes the database: 300 ms.
+      close(ready[0]);
+      int hold = 0;
+      const char answer = dos_hold_file(update.c_str(), hold) == DOS_OK ? 'y' : 'n';
+      [[maybe_unused]] auto w = write(ready[1], &answer, 1);
+      usleep(300 * 1000);
+      _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    const auto start = std::chrono::steady_clock::now();
+    if (capture)
+      EXPECT_TRUE(write_capture(blank_screen(), 25, 80, "WAITED", 5).ok);
+    else
+      EXPECT_TRUE(save_image_database());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << capture;
+    waitpid(other, nullptr, 0);
+  }
 }
 
 }  // namespace
