@@ -66,7 +66,7 @@ uint16_t dos_get_disk_free(uint8_t drive, DosDiskFree& out);
 uint16_t dos_ioctl_removable(uint8_t drive, uint16_t& ax);
 uint16_t dos_ioctl_remote(uint8_t drive, uint16_t& dx);
 
-// ---- Names and paths, for the file layer (dos_files.cpp) and tests ----
+// ---- Names and paths, for the file layer (dos_files_internal.h) and tests ----
 
 // True when name, upper-cased, is a valid DOS 8.3 name: 1 to 8 name
 // characters, optionally a '.' and 1 to 3 extension characters, only

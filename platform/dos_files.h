@@ -2,7 +2,8 @@
 // the C runtime's buffered streams over them (text mode: CR LF line ends
 // and Ctrl-Z as the end of a file).
 //
-// Paths are DOS paths (see dos_drives.h). Every call returns 0 or a DOS
+// The services are built in several files by concern; dos_files_internal.h
+// lists them. Paths are DOS paths (see dos_drives.h). Every call returns 0 or a DOS
 // error code; host errors are mapped onto them. Device-level failures
 // (injected by tests, or a host I/O error) raise the critical-error
 // interrupt INT 24h when a handler is registered.
@@ -49,6 +50,7 @@ constexpr uint16_t DOS_ERR_NOT_READY = 21;
 constexpr uint16_t DOS_ERR_WRITE_FAULT = 29;
 constexpr uint16_t DOS_ERR_READ_FAULT = 30;
 constexpr uint16_t DOS_ERR_GENERAL_FAILURE = 31;
+constexpr uint16_t DOS_ERR_SHARING_VIOLATION = 32;
 constexpr uint16_t DOS_ERR_DISK_FULL = 39;
 constexpr uint16_t DOS_ERR_FILE_EXISTS = 80;
 constexpr uint16_t DOS_ERR_FAIL_ON_INT24 = 83;
@@ -124,8 +126,9 @@ uint16_t dos_set_attributes(const char* path, uint8_t attributes);
 // number is taken, or the rename's error; the file is never deleted.
 uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size);
 // An advisory hold on a file against other programs of the stand-in (and
-// other holds in this one): 0 and a hold number, or 5 (access denied) when
-// someone else holds it. The hold is on a hidden file beside it, so that a
+// other holds in this one): 0 and a hold number, or 32 (sharing violation)
+// when someone else holds it. Any other error (5 for a folder the user may
+// not write) means no hold could be taken, not that the file is in use. The hold is on a hidden file beside it, so that a
 // whole-file save, which replaces the file, keeps it. Holds go with
 // dos_release_hold and at dos_reset_files.
 uint16_t dos_hold_file(const char* path, int& hold);

@@ -350,7 +350,7 @@ FileCheck check_appointment_file(const char* path, int* hold) {
     return FileCheck::Unopenable;
   }
   const uint16_t held = dos_hold_file(path, *hold);
-  if (held == DOS_ERR_ACCESS_DENIED) return FileCheck::InUse;
+  if (held == DOS_ERR_SHARING_VIOLATION) return FileCheck::InUse;
   // A folder where a hold cannot be taken (read-only) still opens.
   if (held != DOS_OK) *hold = 0;
   return check;

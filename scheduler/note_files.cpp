@@ -35,7 +35,7 @@ class NumberHold {
     const uint16_t e = dos_hold_file(path, hold_);
     // Only another holder stops a new number; a folder without room for
     // the hold's file is no reason to lose a note.
-    held_ = e != DOS_ERR_ACCESS_DENIED;
+    held_ = e != DOS_ERR_SHARING_VIOLATION;
     if (e != DOS_OK) hold_ = 0;
   }
   ~NumberHold() {

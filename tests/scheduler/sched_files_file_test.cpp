@@ -275,12 +275,12 @@ TEST_F(SchedFilesDisk, AFileAnotherSchedulerHoldsIsRefused) {
   // The first scheduler holds its file while it is open and saves normally.
   begin(Script{});
   ASSERT_EQ(open_appointment_file("D:\\HOME\\MINE.A0a"), 1);
-  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_ACCESS_DENIED);
+  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_SHARING_VIOLATION);
   add_appointment("Mine", 300, NO_NOTE);
   sched.dirty = 1;
   save_appointment_file();
   EXPECT_EQ(as_bytes(get("HOME/MINE.A0a")), current_image());
-  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_ACCESS_DENIED) << "the save keeps the hold";
+  EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_ERR_SHARING_VIOLATION) << "the save keeps the hold";
   // Opening another file lets it go.
   ASSERT_EQ(open_appointment_file("D:\\HOME\\NEXT.A0a"), 1);
   EXPECT_EQ(dos_hold_file("D:\\HOME\\MINE.A0a", other), DOS_OK);
