@@ -10,7 +10,6 @@
 #include "grabber/grabber_versions.h"
 #include "platform/dos_files.h"
 #include "platform/dos_hold_wait.h"
-#include "platform/end_report.h"
 #include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 #include "platform/little_endian.h"
@@ -33,15 +32,10 @@ bool g_keep_unrecognised = false;  // a file that could not be set aside is neve
 
 uint16_t user_number() { return kernel_link.block ? kb_user_number(kernel_link.block) : 0; }
 
-void work_directory(char (&out)[IMAGE_PATH_SIZE]) {
-  std::memset(out, 0, sizeof out);
-  if (kernel_link.block) kb_copy_work_dir(kernel_link.block, std::span<char>(out, sizeof out));
-  out[sizeof out - 1] = 0;
-}
-
 void work_path(const char* name, char* out) {
-  char directory[IMAGE_PATH_SIZE];
-  work_directory(directory);
+  char directory[IMAGE_PATH_SIZE] = {};
+  if (kernel_link.block) kb_copy_work_dir(kernel_link.block, std::span<char>(directory, sizeof directory));
+  directory[sizeof directory - 1] = 0;
   join_path(directory, name, out);
 }
 
@@ -157,7 +151,8 @@ void tell_save_failed() {
   if (switcher_ending()) {
     char path[IMAGE_PATH_SIZE];
     image_database_path(path);
-    report_at_end(std::string("grabber: ") + SAVE_FAILED + " The changes to " + path + " are lost.");
+    std::snprintf(grab.unsaved_at_end.data(), grab.unsaved_at_end.size(), "%s The changes to %s are lost.",
+                  SAVE_FAILED, path);
     return;
   }
   show_error_box_grabber("%s", SAVE_FAILED);
@@ -278,7 +273,7 @@ bool save_image_database() {
   image_database_path(path);
   int hold = 0;
   const std::string update_hold = image_database_update_hold_path(user_number());
-  if (dos_hold_file_waiting(update_hold.c_str(), hold, IMAGE_DATABASE_UPDATE_WAIT_MS) == DOS_ERR_ACCESS_DENIED) {
+  if (dos_hold_file_waiting(update_hold.c_str(), hold, IMAGE_DATABASE_UPDATE_WAIT_MS) == DOS_ERR_SHARING_VIOLATION) {
     tell_save_failed();
     return false;
   }
@@ -311,13 +306,9 @@ void hold_image_database() {
     grab.database_hold = hold;
     return;
   }
-  if (held != DOS_ERR_ACCESS_DENIED) return;
-  // A folder this user may not write gives no hold either: that is no
-  // other grabber.
-  char folder[IMAGE_PATH_SIZE];
-  work_directory(folder);
-  uint8_t attributes = 0;
-  if (dos_get_attributes(folder, attributes) == DOS_OK && (attributes & DOS_ATTR_READ_ONLY)) return;
+  // Any other failure (a folder this user may not write) means no hold
+  // could be made, not another grabber.
+  if (held != DOS_ERR_SHARING_VIOLATION) return;
   grab.read_only = true;
   show_error_box_grabber(IN_USE, path);
 }

@@ -1,10 +1,7 @@
 #include "platform/dos_hold_wait.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
-#include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -17,22 +14,13 @@ int64_t monotonic_ms() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A hold is kept in a hidden file beside the file: in a folder the user may
-// not write, none can be made, and none is held either.
-bool hold_can_be_made(const char* path) {
-  const DosResolvedPath r = dos_resolve_path(path);
-  return r.error == 0 && ::access(r.host_parent.c_str(), W_OK) == 0;
-}
-
 }  // namespace
 
 uint16_t dos_hold_file_waiting(const char* path, int& hold, int timeout_ms) {
   const int64_t deadline = monotonic_ms() + timeout_ms;
   for (;;) {
     const uint16_t e = dos_hold_file(path, hold);
-    if (e != DOS_ERR_ACCESS_DENIED) return e;
-    if (!hold_can_be_made(path)) return DOS_ERR_WRITE_PROTECT;
-    if (monotonic_ms() >= deadline) return e;
+    if (e != DOS_ERR_SHARING_VIOLATION || monotonic_ms() >= deadline) return e;
     timespec pause{0, RETRY_MS * 1000000};
     nanosleep(&pause, nullptr);
   }

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 // dos_hold_file, tried again every few milliseconds while another program
-// holds the file (5), for up to timeout_ms: 0 with the hold, 5 when the file
-// was held all the while, 19 at once for a folder the user may not write
-// (no hold can be made there, and nobody holds one), another error of the
-// hold.
+// holds the file (32, sharing violation), for up to timeout_ms: 0 with the
+// hold, 32 when the file was held all the while, or the error that says no
+// hold can be taken there (5 for a folder the user may not write).
 uint16_t dos_hold_file_waiting(const char* path, int& hold, int timeout_ms);

@@ -9,6 +9,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
+#include "platform/dos_files_internal.h"
 #include "platform/machine.h"
 
 namespace {
@@ -33,6 +34,7 @@ uint16_t dos_replace_file(const char* from, const char* to) {
   const DosResolvedPath target = dos_resolve_path(to);
   if (target.error) return target.error;
   if (source.drive != target.drive) return DOS_ERR_NOT_SAME_DEVICE;
+  if (const uint16_t e = dos_detail::drive_gate(source.drive, true)) return e;
   if (source.is_root || !source.exists) return DOS_ERR_FILE_NOT_FOUND;
   if (target.is_root) return DOS_ERR_ACCESS_DENIED;
   struct stat st;
@@ -43,7 +45,7 @@ uint16_t dos_replace_file(const char* from, const char* to) {
     if (::lstat(target.host_path.c_str(), &old) != 0) return dos_error_from_errno(errno, true);
     if (S_ISDIR(old.st_mode)) return DOS_ERR_ACCESS_DENIED;
     if (S_ISREG(old.st_mode)) {
-      if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DOS_ERR_ACCESS_DENIED;
+      if (dos_detail::host_read_only(old)) return DOS_ERR_ACCESS_DENIED;
       ::chmod(source.host_path.c_str(), old.st_mode & 07777);
     }
   } else if (!dos_name_valid_for_create(target.last_name)) {

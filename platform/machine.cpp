@@ -3,7 +3,6 @@
 #include "platform/pcx_kit.h"
 
 #include "platform/dos_files.h"
-#include "platform/end_report.h"
 #include "platform/kernel.h"
 #include "platform/printer_ports.h"
 #include "platform/program.h"
@@ -32,5 +31,4 @@ void reset_machine() {
   dos_reset_files();
   reset_kernel();
   reset_printer_ports();
-  forget_end_reports();
 }

@@ -258,7 +258,7 @@ CaptureOutcome write_capture(std::span<const uint8_t> cells, int rows, int colum
   // hold, so the record added here is never written over.
   const std::string update_hold = image_database_update_hold_path(ini.user_number);
   int hold = 0;
-  if (dos_hold_file_waiting(update_hold.c_str(), hold, IMAGE_DATABASE_UPDATE_WAIT_MS) == DOS_ERR_ACCESS_DENIED) {
+  if (dos_hold_file_waiting(update_hold.c_str(), hold, IMAGE_DATABASE_UPDATE_WAIT_MS) == DOS_ERR_SHARING_VIOLATION) {
     outcome.message = "the image database is kept busy by another program: nothing was captured";
     return outcome;
   }

@@ -5,7 +5,6 @@
 
 #include "grabber/grab_folder.h"
 #include "platform/dos_files.h"
-#include "platform/end_report.h"
 #include "grabber_fixture.h"
 
 namespace {
@@ -160,8 +159,7 @@ TEST_F(GrabberTest, QuitAfterAFailedSaveStays) {
   const int code = run_in_child({0, 4096}, [&] {
     const auto result = run(Script().key("Enter").keys("F6 Ctrl-Y").text("New").keys("Enter").terminate());
     if (!result.exited || result.exit_code == 0) return 1;
-    const auto& reports = end_reports();
-    return reports.size() == 1 && reports[0].find("Unable to save image database!") != std::string::npos ? 0 : 2;
+    return std::strstr(grab.unsaved_at_end.data(), "Unable to save image database!") != nullptr ? 0 : 2;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(read_host_file(work("GRABBER.001")), before);
