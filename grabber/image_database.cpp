@@ -10,6 +10,7 @@
 #include "grabber/grabber_versions.h"
 #include "platform/dos_files.h"
 #include "platform/dos_hold_wait.h"
+#include "platform/dos_whole_files.h"
 #include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 #include "platform/little_endian.h"
@@ -24,7 +25,6 @@ constexpr const char* SAVE_FAILED = "Unable to save image database!";
 constexpr const char* SET_ASIDE = "Image database not recognised: kept as '%s'.";
 constexpr const char* NOT_RECOGNISED = "Image database '%s' not recognised!";
 constexpr const char* IN_USE = "Image database '%s' is in use by another grabber!";
-constexpr uint8_t ATTR_ARCHIVE = 0x20;
 constexpr uint8_t OPEN_READ_WRITE = 2;
 
 char g_set_aside[IMAGE_PATH_SIZE] = {};
@@ -64,21 +64,6 @@ bool set_database_aside(const char* path) {
     return true;
   }
   return false;
-}
-
-bool write_all(uint16_t handle, const uint8_t* bytes, uint16_t length) {
-  uint16_t done = 0;
-  return dos_write(handle, bytes, length, done) == DOS_OK && done == length;
-}
-
-// The DOS layer writes a created file under a temporary name and puts it
-// in place at the close, so a failed save leaves the old file whole.
-bool replace_file_safely(const char* path, const uint8_t* bytes, uint16_t length) {
-  uint16_t handle = 0;
-  if (dos_create(path, ATTR_ARCHIVE, handle) != DOS_OK) return false;
-  const bool written = write_all(handle, bytes, length);
-  const bool closed = dos_close(handle) == DOS_OK;
-  return written && closed;
 }
 
 // The file's bytes as far as it reaches (the rest zero).
@@ -285,7 +270,8 @@ bool save_image_database() {
     case FileRead::missing: break;
   }
   build_image_database_image(grab.images, grab.image_count, image);
-  const bool saved = replace_file_safely(path, image, sizeof image);
+  // The atomic save: a failure leaves the old file whole.
+  const bool saved = dos_write_whole_file(path, image) == DOS_OK;
   if (hold != 0) dos_release_hold(hold);
   if (set_aside && !switcher_ending()) show_error_box_grabber(SET_ASIDE, set_aside_database_path());
   if (!saved) {
