@@ -107,6 +107,7 @@ void keyboard_ctrl_break() {
 }
 
 bool bios_key_available() {
+  kernel_type_returned_text();
   break_tick_streak();
   const uint64_t tick_reads = clock_tick_reads();
   if (tick_reads != keyboard.tick_reads_at_last_poll) keyboard.quiet_waits = 0;
@@ -136,6 +137,7 @@ uint16_t bios_read_key() {
   keyboard.last_poll_empty = false;
   keyboard.empty_run = 0;
   keyboard.quiet_waits = 0;
+  kernel_type_returned_text();
   if (buffer_empty()) ++keyboard.empty_polls;
   while (buffer_empty()) wait_round(busy_wait_ms());
   keyboard.quiet_waits = 0;

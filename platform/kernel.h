@@ -56,5 +56,9 @@ bool kernel_key_pressed();
 // Called by the keyboard stand-in while the program waits for a key: the
 // stand-in kernel marks due alarms in the alarm table here.
 void kernel_on_idle();
+// Called by the keyboard stand-in at every key poll and read: text pvx
+// returned to this task (call 15 of a task it called) goes into the BIOS
+// buffer as far as it has room, ahead of the keys typed at the terminal.
+void kernel_type_returned_text();
 // Tests and scripts: mark alarm entry `index` as due (fired index := index).
 void kernel_fire_alarm(int index);
