@@ -257,6 +257,15 @@ uint16_t kernel_last_switch_target() { return kernel.last_target; }
 const std::string& kernel_returned_text() { return kernel.returned_text; }
 int kernel_busy_wait_count() { return kernel.busy_wait_count; }
 
+void kernel_describe_task(const char* text) {
+  if (!under_task_switcher()) return;
+  kernel.shared->set_task_label(kernel_block_current_task(kernel.block_bytes), text != nullptr ? text : "");
+}
+
+void kernel_note_exit_text(const std::string& text) {
+  if (under_task_switcher()) kernel.shared->set_exit_text(text);
+}
+
 void kernel_type_returned_text() {
   // The BIOS buffer holds 15 keys; the rest waits here until the program
   // has read some, so that a text of any length arrives whole.
