@@ -6,7 +6,8 @@
 // again, whole although it is longer than the BIOS keyboard buffer, and
 // ahead of a key typed at the terminal; a switch to a slot without another
 // task is refused with the box; call 15 leaves its text (17 characters
-// here) for pvx in the mailbox.
+// here) for pvx in the mailbox; the name of the file the task holds and
+// what it leaves on the normal screen as it ends reach pvx there too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,6 +31,7 @@
 #include "platform/little_endian.h"
 #include "runtime/kernel_block.h"
 #include "runtime/kernel_services.h"
+#include "runtime/task_switcher_client.h"
 #include "toolkit/screen.h"
 #include "support/fresh_program.h"
 
@@ -151,5 +153,29 @@ TEST_F(TaskOfPvx, ReturnedTextWaitsInTheMailbox) {
   EXPECT_EQ(kernel_call(KERNEL_FN_RETURN_TEXT, 0, seventeen.c_str()).ax, 1);
   EXPECT_EQ(pvx_->returned_text(), seventeen);
   EXPECT_EQ(request(), -1);  // kept, not sent: pvx takes it at the switch
+  headless::uninstall();
+}
+
+const char* held_letter() { return "C:\\DOCS\\LETTER.TXT"; }
+
+TEST_F(TaskOfPvx, WhatTheTaskHoldsAndLeavesReachesPvx) {
+  fresh_program(headless::Script{});
+  check_kernel(APPLET);
+  InterruptHandler old_vector = nullptr;
+  install_task_switcher_hook(&old_vector);
+  switcher_client.held_file = held_letter;
+  // Every hand-over asks the task first: its file's name, in its own slot.
+  EXPECT_TRUE(switcher_query_suspend());
+  EXPECT_EQ(pvx_->task_label(1), "LETTER.TXT");
+  EXPECT_EQ(pvx_->task_label(2), "");
+  switcher_client.held_file = [] { return ""; };  // the file closed
+  EXPECT_TRUE(switcher_query_suspend());
+  EXPECT_EQ(pvx_->task_label(1), "");
+
+  kernel_note_exit_text("Fatal error\nUnable to load PVX Pro configuration file.\n");
+  EXPECT_EQ(pvx_->exit_text(), "Fatal error\nUnable to load PVX Pro configuration file.\n");
+  EXPECT_EQ(request(), -1);  // nothing sent for either
+  remove_task_switcher_hook(old_vector);
+  reset_switcher_client();
   headless::uninstall();
 }
