@@ -12,7 +12,10 @@
 #include "pvx/kernel_config_writer.h"
 
 void report_and_wait(const std::string& message) {
-  std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
+  if (message.empty())
+    std::fprintf(stderr, "\r\nPress Enter to go back.\r\n");
+  else
+    std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
   std::fflush(stderr);
   std::string line;
   std::getline(std::cin, line);

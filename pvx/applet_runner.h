@@ -14,6 +14,7 @@ std::string own_executable_directory();
 // it could not.
 std::string run_listed_program(const std::string& kernel_dir, int index);
 
-// What the user reads on the terminal when a program could not be run;
-// Enter takes them back to the task.
+// What the user reads on the terminal when a program could not be run
+// (empty: the program ran, and its output stays until it has been read);
+// Enter takes them back.
 void report_and_wait(const std::string& message);
