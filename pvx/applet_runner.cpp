@@ -29,6 +29,14 @@ std::string own_executable_directory() {
   return self.parent_path().string();
 }
 
+std::string applet_directory() {
+  const std::filesystem::path own = own_executable_directory();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(own / "scheduler", ec)) return own.string();
+  const std::filesystem::path installed = std::filesystem::weakly_canonical(own / PIVORA_APPLETS_FROM_PVX, ec);
+  return ec ? (own / PIVORA_APPLETS_FROM_PVX).string() : installed.string();
+}
+
 std::string run_listed_program(const std::string& kernel_dir, int index) {
   KernelConfigOptions options;
   std::string error;

@@ -6,6 +6,10 @@
 
 // The folder that holds the running pvx executable.
 std::string own_executable_directory();
+// The folder of the applets pvx runs: beside pvx when they are there (the
+// build tree), else where an installation puts them, relative to pvx
+// (bin/pvx and libexec/pivora/APPLET).
+std::string applet_directory();
 
 // Runs program index (from 0) of the program list in kernel_dir's PVX.CFG:
 // its command line as an argument list (host_command_words; the first word

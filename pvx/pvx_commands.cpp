@@ -54,6 +54,7 @@ constexpr const char* USAGE =
     "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
     "                   shows\n"
     "  --help           show this text\n"
+    "  --version        print pvx's version\n"
     "\n"
     "Options:\n"
     "  --dir DIR    the kernel directory; default $PVX_KERNEL_DIR, else\n"
@@ -201,7 +202,7 @@ int run_named_applet(const std::string& name, const CommandLine& cl) {
   }
   TaskSessionStart start;
   start.kernel_dir = fs::absolute(dir).string();
-  start.applet_dir = own_executable_directory();
+  start.applet_dir = applet_directory();
   start.first_applet = name;
   start.first_args = cl.rest;
   return run_task_session(start);
@@ -223,7 +224,7 @@ int capture_running_applet(const CommandLine& cl) {
   // have been given to another program since.
   std::error_code exe_error;
   const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", exe_error);
-  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(own_executable_directory()) ||
+  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(applet_directory()) ||
       kill(static_cast<pid_t>(pid), 0) != 0) {
     std::fprintf(stderr, "pvx: no applet is running under pvx\n");
     return 1;
@@ -318,6 +319,10 @@ int pvx_main(int argc, char** argv) {
   }
   if (cl.command == "--help" || cl.command == "-h" || cl.command == "help") {
     std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (cl.command == "--version") {
+    std::printf("pvx %s\n", PIVORA_VERSION);
     return 0;
   }
   if (takes_settings(cl.command)) {
