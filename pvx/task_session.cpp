@@ -129,7 +129,7 @@ class Session {
   int end_signal_ = 0;
   bool quit_ = false;
   KernelScreenNews news_;
-  int selected_ = 0;  // the kernel screen's selected item
+  int selected_ = 0;  // the kernel screen's selected item, kept while it is drawn again
   struct termios modes_ {};  // the terminal's modes as pvx found them
   bool have_modes_ = false;
 };
@@ -385,6 +385,7 @@ void Session::show_screen_and_choose() {
       show_kernel_screen(kernel_screen_items(programs, tasks), news_, &selected_, &g_end_signal);
   if (choice.kind == KernelScreenChoice::Kind::Changed) return;  // a task ended: told on the next showing
   news_ = KernelScreenNews{};
+  selected_ = 0;  // the next showing starts at the top again
   if (choice.kind == KernelScreenChoice::Kind::Ended) {
     end_signal_ = g_end_signal != 0 ? g_end_signal : SIGHUP;
     return;
@@ -401,10 +402,15 @@ void Session::show_screen_and_choose() {
       resume_task(table_, choice.item.value);
       break;
     case KernelScreenItem::Kind::Program: {
-      // Its output stays on the screen until the user has read it.
+      // Its output stays on the screen until the user has read it; one that
+      // could not start is told of on the kernel's screen.
       const std::string failure = run_listed_program(start_.kernel_dir, choice.item.value);
+      if (!failure.empty()) {
+        news_.messages.push_back(failure);
+        break;
+      }
       if (have_modes_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes_);
-      report_and_wait(failure);
+      report_and_wait("");
       break;
     }
     case KernelScreenItem::Kind::Quit:
