@@ -137,8 +137,9 @@ constexpr const char* TITLE = " Pivora Professional";
 constexpr const char* LIST_HINT = " Up, Down and Enter choose, or press an item's key.";
 constexpr const char* NOTICE_HINT = " Press a key for the list.";
 
-// The first line of the window onto n lines of room rows that keeps line
-// at in view, and whether marks stand above and below it.
+// The window of room rows onto n list lines that keeps line at in view:
+// its first line, how many it shows, and whether marks stand above and
+// below it (each taking a row).
 struct ListWindow {
   int top = 0, shown = 0;
   bool above = false, below = false;
@@ -273,7 +274,8 @@ std::vector<KernelScreenLine> kernel_screen_lines(const std::vector<KernelScreen
     // The end of what the task left: its last lines matter most.
     const std::vector<std::string> notice = split_lines(news.notice);
     const int first = std::max(0, static_cast<int>(notice.size()) - room);
-    for (int i = first; i < static_cast<int>(notice.size()); ++i) add(" " + notice[static_cast<std::size_t>(i)], Style::Plain);
+    for (int i = first; i < static_cast<int>(notice.size()); ++i)
+      add(" " + notice[static_cast<std::size_t>(i)], Style::Plain);
   } else {
     const std::vector<ListLine> lines = list_lines(items);
     int at = 0;

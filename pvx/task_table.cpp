@@ -99,7 +99,8 @@ void hand_over(TaskTable& table, TaskHandOver how, int target) {
       table.current = target != slot && slot_in_use(table, target) ? target : 0;
       break;
     case TaskHandOver::Ended: {
-      const int caller = slot_in_use(table, slot) ? slot_of_task(table, table.slots[static_cast<std::size_t>(slot)].caller) : -1;
+      const int caller =
+          slot_in_use(table, slot) ? slot_of_task(table, table.slots[static_cast<std::size_t>(slot)].caller) : -1;
       remove_task(table, slot);
       table.current = caller > 0 ? caller : 0;
       break;
@@ -120,13 +121,6 @@ bool resume_task(TaskTable& table, int slot) {
   table.current = slot;
   table.calling = 0;
   return true;
-}
-
-int caller_chain_length(const TaskTable& table, int slot) {
-  int length = 0;
-  for (int at = slot; slot_in_use(table, at) && length < KERNEL_TASK_SLOTS; ++length)
-    at = slot_of_task(table, table.slots[static_cast<std::size_t>(at)].caller);
-  return length;
 }
 
 std::string task_title(const std::string& name) {

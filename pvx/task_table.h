@@ -68,9 +68,6 @@ uint32_t caller_for_new_task(const TaskTable& table);
 // The kernel's screen chose a task: it runs again as it was, its caller
 // unchanged. False (nothing changes) when the slot holds no task.
 bool resume_task(TaskTable& table, int slot);
-// The slots of a chain of callers from slot up: at most the task count, so
-// a table that went wrong cannot loop.
-int caller_chain_length(const TaskTable& table, int slot);
 
 // The applet's name as the kernel's screen shows it ("editor": "Editor").
 std::string task_title(const std::string& name);

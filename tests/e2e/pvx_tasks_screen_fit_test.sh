@@ -2,7 +2,8 @@
 # 80x25 the whole list shows; resized to 50x12 it is drawn again at once,
 # without a key: every line stays short of the last column (nothing wraps),
 # the list scrolls with a mark of the items below, the hint is the last
-# line; Down keeps the selected item in view, the mark above appears.
+# line; Down keeps the selected item in view, the mark above appears. B
+# starts the editor on the kernel's clipboard.
 #   bash pvx_tasks_screen_fit_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -40,6 +41,12 @@ e2e_wait_gone tasks $'\u2191' || e2e_fail "the mark above stayed at the top"
 e2e_resize tasks 80 25
 e2e_wait_gone tasks $'\u2193' || e2e_fail "the mark stayed on the large screen"
 e2e_wait_for tasks "Second program" || e2e_fail "the list is not whole again"
+
+# B starts the editor on the kernel's clipboard; the list names the file.
+e2e_send tasks b
+e2e_wait_for tasks 'K:\CLIPBRD.TXT' || e2e_fail "B did not start the editor on the clipboard"
+e2e_send tasks F11
+e2e_wait_for tasks "Task 1  Editor  CLIPBRD.TXT" || e2e_fail "the clipboard editor is not listed with its file"
 
 e2e_send tasks q
 code=$(e2e_wait_exit tasks 10)

@@ -27,7 +27,8 @@ bool has_line(const std::vector<KernelScreenLine>& lines, const std::string& tex
 
 std::vector<std::pair<int, std::string>> tasks_in_slots(int first, int last) {
   std::vector<std::pair<int, std::string>> tasks;
-  for (int slot = first; slot <= last; ++slot) tasks.emplace_back(slot, "Editor  LETTER" + std::to_string(slot) + ".TXT");
+  for (int slot = first; slot <= last; ++slot)
+    tasks.emplace_back(slot, "Editor  LETTER" + std::to_string(slot) + ".TXT");
   return tasks;
 }
 

@@ -112,7 +112,8 @@ class TaskSession : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       if (output_.find(text, mark_) != std::string::npos) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       struct pollfd p = {master_, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -242,7 +243,8 @@ TEST_F(TaskSession, AWaitingTaskThatDiesIsToldOfAndItsNumberBringsNoOther) {
   // A crash signal to a waiting task while another runs in front: told
   // when the screen comes, not listed any more.
   type("s");
-  for (int i = 0; i < 100 && applet_pid("scheduler") == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && applet_pid("scheduler") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ::kill(applet_pid("editor"), SIGSEGV);
   mark();
   std::ofstream(dir_ + "/go") << "";

@@ -193,6 +193,15 @@ std::string callers(const TaskTable& table) {
   return out;
 }
 
+// The tasks on the chain of callers from slot up, counted to a bound that
+// a loop would reach.
+int caller_chain_length(const TaskTable& table, int slot) {
+  int length = 0;
+  for (int at = slot; slot_in_use(table, at) && length < KERNEL_TASK_SLOTS; ++length)
+    at = slot_of_task(table, table.slots[static_cast<std::size_t>(at)].caller);
+  return length;
+}
+
 // No chain of callers comes back to where it started, every caller is an
 // older task, and what runs is a task of the table or the screen.
 void expect_sound(const TaskTable& table, const std::string& after) {
@@ -278,7 +287,8 @@ TEST(TaskTable, AnEndedTaskIsToldInOneLine) {
   } cases[] = {
       {"a crash", SIGSEGV, "", "Task 2 Editor ended unexpectedly (signal 11)."},
       {"killed", SIGKILL, "ignored", "Task 2 Editor ended unexpectedly (signal 9)."},
-      {"a fatal message", 255 << 8, banner, "Task 2 Editor ended with code 255: Unable to load PVX Pro configuration file."},
+      {"a fatal message", 255 << 8, banner,
+       "Task 2 Editor ended with code 255: Unable to load PVX Pro configuration file."},
       {"a code and nothing on the screen", 1 << 8, "", "Task 2 Editor ended with code 1."},
       {"a code and blank lines", 3 << 8, "\n  \n\n", "Task 2 Editor ended with code 3."},
       {"a last line without a line end", 4 << 8, "first\nlast", "Task 2 Editor ended with code 4: last"},
