@@ -63,9 +63,13 @@ void draw_time_calculator() {
   put_string(idle.clock.time_row, idle.clock.time_col, idle.clock.time_attr, text);
 }
 
-// The calculator's idle hook: no alarm step, the suspend refresh above and
-// the clock through the calculator's time text.
-const IdleActions CALCULATOR_IDLE_ACTIONS{no_alarm_action, refresh_after_suspend_calculator, draw_time_calculator};
+// The calculator's idle hook: no alarm step, the redraw above when a task
+// switch brought or took away the calling task, and the clock through the
+// calculator's time text.
+const IdleActions CALCULATOR_IDLE_ACTIONS{.handle_alarm = no_alarm_action,
+                                          .refresh_after_suspend = refresh_return_task,
+                                          .draw_time = draw_time_calculator,
+                                          .redraw_after_switch = refresh_after_suspend_calculator};
 
 void show_start_menu_line() {
   calc.start_window = create_coloured_window(tk.last_row, 0, tk.last_row, tk.last_col, WF_CLEAR_ON_SHOW,

@@ -89,6 +89,7 @@ void start_up_editor(int argc, char** argv) {
   install_task_switcher_hook(&ed.old_task_switch_vector);
   ed.task_switch_hooked = true;
   switcher_client.save_data = &keep_text_at_session_end;
+  switcher_client.held_file = [] { return static_cast<const char*>(ed.file_name.data()); };
   install_critical_error_handler();
   kernel_config_hooks.exit_program = &exit_editor_routine;
   kernel_config_hooks.show_error_box = &show_config_error_box;

@@ -68,9 +68,14 @@ void draw_memory_text() {
   put_string(0, static_cast<int16_t>(tk.last_col + 1 - MEMORY_TEXT_COLUMNS), normal, text);
 }
 
-// After a task switch: where F9 leads now (update_key_bar_editor looks up
-// the return task first). No alarms: the editor has no alarm table.
-constexpr IdleActions EDITOR_IDLE_ACTIONS{nullptr, &update_key_bar_editor, &draw_time_text, &draw_memory_text};
+// After a task switch: the task to return to is looked up, and the key bar
+// (where F9 leads) is drawn again only when that task came or went. No
+// alarms: the editor has no alarm table.
+constexpr IdleActions EDITOR_IDLE_ACTIONS{.handle_alarm = nullptr,
+                                          .refresh_after_suspend = &refresh_return_task,
+                                          .draw_time = &draw_time_text,
+                                          .draw_before_clock = &draw_memory_text,
+                                          .redraw_after_switch = &update_key_bar_editor};
 
 }  // namespace
 

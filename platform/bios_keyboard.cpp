@@ -1,7 +1,10 @@
 // The BIOS keyboard: a ring of 16 words holding at most 15 keys, filled by
 // the back end. Polling an empty buffer is where the program waits, so that
 // is where the screen is brought up to date, the stand-in kernel does its
-// idle work and mouse events reach the program's handler.
+// idle work and mouse events reach the program's handler. Every poll and
+// read first lets the stand-in kernel type the text a called task returned,
+// as far as the buffer has room, so that a text longer than the buffer
+// arrives whole and ahead of the keys typed meanwhile.
 //
 // A poll with an empty buffer that follows another empty poll with nothing
 // done in between (see note_machine_activity) is a busy wait for a key: the
@@ -107,6 +110,7 @@ void keyboard_ctrl_break() {
 }
 
 bool bios_key_available() {
+  kernel_type_returned_text();
   break_tick_streak();
   const uint64_t tick_reads = clock_tick_reads();
   if (tick_reads != keyboard.tick_reads_at_last_poll) keyboard.quiet_waits = 0;
@@ -136,6 +140,7 @@ uint16_t bios_read_key() {
   keyboard.last_poll_empty = false;
   keyboard.empty_run = 0;
   keyboard.quiet_waits = 0;
+  kernel_type_returned_text();
   if (buffer_empty()) ++keyboard.empty_polls;
   while (buffer_empty()) wait_round(busy_wait_ms());
   keyboard.quiet_waits = 0;

@@ -395,6 +395,8 @@ int parent_notice_fd() {
   return g_parent_fd;
 }
 
+void forget_parent_notice_fd() { g_parent_fd = -2; }
+
 ParentRequest decode_parent_request(uint8_t byte) {
   ParentRequest r;
   if (byte < HOST_RUN_REQUEST) {

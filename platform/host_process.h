@@ -151,3 +151,6 @@ bool send_parent_request(uint8_t request);
 // In the child: the descriptor for notices and requests from the
 // environment (taken once, kept from programs this one starts), or -1.
 int parent_notice_fd();
+// Tests that play both sides in one process: the descriptor taken is
+// forgotten, and the next parent_notice_fd() reads the environment again.
+void forget_parent_notice_fd();

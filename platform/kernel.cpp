@@ -52,6 +52,7 @@ struct KernelStandIn {
   int switches = 0;
   uint16_t last_target = 0;
   std::string returned_text;
+  std::string typing;      // returned text pvx left for this task, still to be typed
   int busy_remaining = 0;  // idle polls until the switch-busy word reads 0
   int busy_wait_count = 0;
 };
@@ -95,8 +96,9 @@ bool under_task_switcher() {
 // Control goes to pvx: the applet saves as for any suspension, gives up the
 // terminal and stops until pvx runs it again. Then it takes the terminal
 // back, repaints, and finds typed what pvx left for it (text returned by a
-// task it called). A task continued only to end keeps the terminal
-// released and ends at its next key poll.
+// task it called), key by key as it reads them (kernel_type_returned_text).
+// A task continued only to end keeps the terminal released and ends at its
+// next key poll.
 void give_control_to_task_switcher(uint8_t request) {
   switcher_query_suspend();
   active_backend().release_terminal();
@@ -104,9 +106,8 @@ void give_control_to_task_switcher(uint8_t request) {
   if (terminal_end_signal() != 0) return;
   active_backend().reclaim_terminal();
   announce_capture_target();
-  const std::string typed = kernel.shared->typed_text();
+  kernel.typing += kernel.shared->typed_text();
   kernel.shared->set_typed_text("");
-  for (char c : typed) keyboard_key_typed(key_word_for_char(static_cast<uint8_t>(c)));
 }
 
 
@@ -146,9 +147,9 @@ void suspend_applet() {
 // (host_process.h), and gets it back repainted. False when no pvx is there
 // to run it.
 bool run_program_to_run() {
-  if (!kernel.block_built || parent_notice_fd() < 0) return false;
+  if (!kernel.block_built) return false;
   const uint16_t index = read_le16(kernel.block_bytes + BLOCK_PROGRAM_TO_RUN);
-  if (index == NO_PROGRAM_TO_RUN) return false;
+  if (index == NO_PROGRAM_TO_RUN || parent_notice_fd() < 0) return false;
   write_le16(kernel.block_bytes + BLOCK_PROGRAM_TO_RUN, NO_PROGRAM_TO_RUN);
   switcher_query_suspend();
   active_backend().release_terminal();
@@ -255,6 +256,25 @@ int kernel_switch_count() { return kernel.switches; }
 uint16_t kernel_last_switch_target() { return kernel.last_target; }
 const std::string& kernel_returned_text() { return kernel.returned_text; }
 int kernel_busy_wait_count() { return kernel.busy_wait_count; }
+
+void kernel_describe_task(const char* text) {
+  if (!under_task_switcher()) return;
+  kernel.shared->set_task_label(kernel_block_current_task(kernel.block_bytes), text != nullptr ? text : "");
+}
+
+void kernel_note_exit_text(const std::string& text) {
+  if (under_task_switcher()) kernel.shared->set_exit_text(text);
+}
+
+void kernel_type_returned_text() {
+  // The BIOS buffer holds 15 keys; the rest waits here until the program
+  // has read some, so that a text of any length arrives whole.
+  std::size_t typed = 0;
+  while (typed < kernel.typing.size() && keyboard_buffer_count() < KEYBOARD_BUFFER_WORDS &&
+         keyboard_key_typed(key_word_for_char(static_cast<uint8_t>(kernel.typing[typed]))))
+    ++typed;
+  kernel.typing.erase(0, typed);
+}
 
 void kernel_on_idle() {
   if (kernel.busy_remaining > 0) {

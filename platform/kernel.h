@@ -56,5 +56,17 @@ bool kernel_key_pressed();
 // Called by the keyboard stand-in while the program waits for a key: the
 // stand-in kernel marks due alarms in the alarm table here.
 void kernel_on_idle();
+// What this task holds (the file it works on), for the kernel's list of
+// tasks; under pvx it is shown beside the task's name. Null or empty: nothing.
+void kernel_describe_task(const char* text);
+// The terminal back end, as the program ends: the text it leaves on the
+// normal screen (a fatal message), which pvx shows on its own screen when
+// the task ended unexpectedly.
+void kernel_note_exit_text(const std::string& text);
+
+// Called by the keyboard stand-in at every key poll and read: text pvx
+// returned to this task (call 15 of a task it called) goes into the BIOS
+// buffer as far as it has room, ahead of the keys typed at the terminal.
+void kernel_type_returned_text();
 // Tests and scripts: mark alarm entry `index` as due (fired index := index).
 void kernel_fire_alarm(int index);

@@ -192,6 +192,8 @@ bool kernel_block_switch_target_ok(const uint8_t* block, int slot) {
   return read_le32(block + BLOCK_TASK_TABLE + TASK_RECORD_SIZE * static_cast<uint32_t>(slot) + TASK_ID) != 0;
 }
 
+int kernel_block_current_task(const uint8_t* block) { return block[BLOCK_CURRENT_TASK]; }
+
 bool create_kernel_directory(const std::string& dir, std::string* error) {
   auto fail = [&](const std::string& what, const std::error_code& ec) {
     if (error != nullptr) *error = what + ": " + ec.message();

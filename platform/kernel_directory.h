@@ -80,6 +80,8 @@ void write_kernel_task_table(uint8_t* block, const KernelIni& ini);
 // True when a task switch to slot can be done: a slot 1 .. task count - 1
 // that holds a task (task id nonzero) other than the current one.
 bool kernel_block_switch_target_ok(const uint8_t* block, int slot);
+// The current-task byte: the slot of the task that runs.
+int kernel_block_current_task(const uint8_t* block);
 
 // Prepares a kernel directory: the folder itself, KERNEL.INI (kept when
 // there), the HOME, WORK and EXPORT folders and an empty clipboard file

@@ -1,8 +1,10 @@
 // The data block that pvx, as the task switcher, shares with every task it
 // runs: a file in the kernel directory mapped into each process, holding
 // the KernelBlock's byte image followed by the stand-in's mailbox (the text
-// a task returned with call 15, and the keys the task about to run is to
-// find typed). pvx names the file in the tasks' environment
+// a task returned with call 15, the keys the task about to run is to find
+// typed, what each task holds for the kernel's list of tasks, and what a
+// task left on the normal screen as it ended). pvx names the file in the
+// tasks' environment
 // (KERNEL_SHARED_BLOCK_ENV). Only the task that owns the terminal runs, so
 // the block needs no lock: pvx writes it while every task is stopped.
 #pragma once
@@ -11,14 +13,17 @@
 #include <string>
 
 #include "platform/kernel.h"
-
-struct KernelIni;
+#include "platform/kernel_directory.h"
 
 constexpr const char* KERNEL_SHARED_BLOCK_ENV = "PVX_KERNEL_BLOCK";
 constexpr uint32_t KERNEL_MAILBOX_TEXT_SIZE = 256;  // each text, its NUL included
 constexpr uint32_t KERNEL_MAILBOX_RETURNED = KERNEL_BLOCK_SIZE;
 constexpr uint32_t KERNEL_MAILBOX_TYPED = KERNEL_MAILBOX_RETURNED + KERNEL_MAILBOX_TEXT_SIZE;
-constexpr uint32_t KERNEL_SHARED_BLOCK_FILE_SIZE = KERNEL_MAILBOX_TYPED + KERNEL_MAILBOX_TEXT_SIZE;
+constexpr uint32_t KERNEL_MAILBOX_LABEL_SIZE = 64;  // per task slot, its NUL included
+constexpr uint32_t KERNEL_MAILBOX_LABELS = KERNEL_MAILBOX_TYPED + KERNEL_MAILBOX_TEXT_SIZE;
+constexpr uint32_t KERNEL_MAILBOX_EXIT_TEXT_SIZE = 8192;  // its NUL included
+constexpr uint32_t KERNEL_MAILBOX_EXIT_TEXT = KERNEL_MAILBOX_LABELS + KERNEL_MAILBOX_LABEL_SIZE * KERNEL_TASK_SLOTS;
+constexpr uint32_t KERNEL_SHARED_BLOCK_FILE_SIZE = KERNEL_MAILBOX_EXIT_TEXT + KERNEL_MAILBOX_EXIT_TEXT_SIZE;
 
 // Where the kernel keeps the program an applet wants run at its next
 // return (call 3), and the word it sets while a switch is in progress.
@@ -45,6 +50,15 @@ class KernelSharedBlock {
   void set_returned_text(const std::string& text);
   std::string typed_text() const;
   void set_typed_text(const std::string& text);
+  // What the task in slot (0-20) holds, as it last said (at most
+  // KERNEL_MAILBOX_LABEL_SIZE - 1 characters); empty for another slot.
+  std::string task_label(int slot) const;
+  void set_task_label(int slot, const std::string& text);
+  // What the task that ended last left on the normal screen; a longer text
+  // keeps the whole lines that fit in KERNEL_MAILBOX_EXIT_TEXT_SIZE - 1
+  // characters at its end.
+  std::string exit_text() const;
+  void set_exit_text(const std::string& text);
 
  private:
   KernelSharedBlock(uint8_t* bytes, int fd) : bytes_(bytes), fd_(fd) {}

@@ -703,5 +703,8 @@ void TerminalBackend::shut_down() {
     terminal_.reset();
   }
   released_ = false;
-  if (print && !text.empty()) write_all(STDOUT_FILENO, text.data(), text.size());
+  if (print && !text.empty()) {
+    write_all(STDOUT_FILENO, text.data(), text.size());
+    kernel_note_exit_text(text);
+  }
 }

@@ -12,7 +12,10 @@
 #include "pvx/kernel_config_writer.h"
 
 void report_and_wait(const std::string& message) {
-  std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
+  if (message.empty())
+    std::fprintf(stderr, "\r\nPress Enter to go back.\r\n");
+  else
+    std::fprintf(stderr, "\r\npvx: %s\r\nPress Enter to go back.\r\n", message.c_str());
   std::fflush(stderr);
   std::string line;
   std::getline(std::cin, line);
@@ -24,6 +27,14 @@ std::string own_executable_directory() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
   return self.parent_path().string();
+}
+
+std::string applet_directory() {
+  const std::filesystem::path own = own_executable_directory();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(own / "scheduler", ec)) return own.string();
+  const std::filesystem::path installed = std::filesystem::weakly_canonical(own / PIVORA_APPLETS_FROM_PVX, ec);
+  return ec ? (own / PIVORA_APPLETS_FROM_PVX).string() : installed.string();
 }
 
 std::string run_listed_program(const std::string& kernel_dir, int index) {

@@ -54,6 +54,7 @@ constexpr const char* USAGE =
     "                   WORK/GRAB%04d.%03X and the image database the grabber\n"
     "                   shows\n"
     "  --help           show this text\n"
+    "  --version        print pvx's version\n"
     "\n"
     "Options:\n"
     "  --dir DIR    the kernel directory; default $PVX_KERNEL_DIR, else\n"
@@ -78,11 +79,13 @@ constexpr const char* USAGE =
     "\n"
     "Keys: F9 in an applet started from the kernel's screen goes back to it.\n"
     "While an applet runs under pvx, F11 (the kernel key) puts it aside\n"
-    "and shows the kernel's screen; an applet started or resumed from there\n"
-    "has the one put aside as its caller (F9 and \"Return X to program\" go\n"
-    "back to it). F12 captures the screen (on the Linux console, where F11\n"
-    "and F12 are Shift-F1 and Shift-F2, use pvx capture). Quit, a closed\n"
-    "terminal or SIGTERM ends every task; each saves first.\n"
+    "and shows the kernel's screen; an applet started from there has the one\n"
+    "put aside as its caller (F9 and \"Return X to program\" go back to it),\n"
+    "a task resumed from there keeps the caller it had. F12 captures the\n"
+    "screen (on the Linux console, where F11 and F12 are Shift-F1 and\n"
+    "Shift-F2, use pvx capture). Quit, a closed terminal or SIGTERM ends\n"
+    "every task; each saves first. A task that crashes or ends with a code\n"
+    "other than 0 is told of on the kernel's screen.\n"
     "\n"
     "The kernel's own settings (user number, kind) are in KERNEL.INI in the\n"
     "kernel directory (its task table serves only an applet run without pvx:\n"
@@ -201,7 +204,7 @@ int run_named_applet(const std::string& name, const CommandLine& cl) {
   }
   TaskSessionStart start;
   start.kernel_dir = fs::absolute(dir).string();
-  start.applet_dir = own_executable_directory();
+  start.applet_dir = applet_directory();
   start.first_applet = name;
   start.first_args = cl.rest;
   return run_task_session(start);
@@ -223,7 +226,7 @@ int capture_running_applet(const CommandLine& cl) {
   // have been given to another program since.
   std::error_code exe_error;
   const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", exe_error);
-  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(own_executable_directory()) ||
+  if (pid <= 1 || end == text.c_str() || exe_error || exe.parent_path() != fs::path(applet_directory()) ||
       kill(static_cast<pid_t>(pid), 0) != 0) {
     std::fprintf(stderr, "pvx: no applet is running under pvx\n");
     return 1;
@@ -318,6 +321,10 @@ int pvx_main(int argc, char** argv) {
   }
   if (cl.command == "--help" || cl.command == "-h" || cl.command == "help") {
     std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (cl.command == "--version") {
+    std::printf("pvx %s\n", PIVORA_VERSION);
     return 0;
   }
   if (takes_settings(cl.command)) {

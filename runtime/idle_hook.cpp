@@ -43,6 +43,7 @@ void reset_idle_state() {
   idle.key_queue.fill(0);
   idle.actions = IdleActions{};
   idle.suspend_count = 0;
+  idle.had_return_task = false;
   idle.in_error_count = 0;
   idle.keys_served = 0;
 }
@@ -85,6 +86,9 @@ KeyCode run_idle_hook() {
     // Used as a flag: suspensions counted meanwhile fold into this refresh.
     idle.suspend_count = 0;
     if (actions.refresh_after_suspend != nullptr) actions.refresh_after_suspend();
+    find_return_task();
+    if (has_calling_task() != idle.had_return_task && actions.redraw_after_switch != nullptr)
+      actions.redraw_after_switch();
   }
   if (idle.key_queue[0] != 0) return take_queued_key();
   if (idle.in_error_count != 0 || idle.clock.clock_switch != 1) return 0;

@@ -36,6 +36,11 @@ struct IdleActions {
   void (*refresh_after_suspend)() = refresh_return_task;  // a task switch has finished
   void (*draw_time)() = draw_time_text;                   // the time, when its row is not -1
   void (*draw_before_clock)() = nullptr;                  // an applet's own text, drawn with the clock
+  // A task switch has finished and the task to return to came or went: the
+  // applet draws what shows it (its F9 label). Not called when it stayed:
+  // the screen is then still right, an open form's key bar or pull-down
+  // menu included, and is left alone. Null: nothing to draw.
+  void (*redraw_after_switch)() = nullptr;
 };
 
 struct IdleState {
@@ -45,6 +50,9 @@ struct IdleState {
   // Raised by the task-switcher callout at each query suspend; read and
   // cleared by the idle hook.
   volatile int16_t suspend_count = 0;
+  // Whether the applet had a task to return to when the first suspension
+  // now counted came (set by the callout with it).
+  bool had_return_task = false;
   // Raised and lowered around the critical-error box; the clock holds still
   // while it is not 0.
   volatile int16_t in_error_count = 0;
@@ -64,7 +72,8 @@ void remove_idle_hook();
 // Stores the clock switch; returns the previous one.
 int16_t set_clock_enabled(int16_t flag);
 
-// In this order: the fired alarm, the suspend count, the first queued key
+// In this order: the fired alarm, the suspend count (the refresh, then the
+// redraw when the task to return to came or went), the first queued key
 // (returned), and only when no key was handed out the applet's own text
 // and the date and time.
 KeyCode run_idle_hook();

@@ -4,13 +4,28 @@
 // came and gives back only AX.
 #include "runtime/task_switcher_client.h"
 
+#include "platform/kernel.h"
 #include "runtime/idle_hook.h"
+#include "runtime/kernel_services.h"
 
 InterruptHandler task_switch_chain_slot = nullptr;
 SwitcherCallbackInfo switcher_callback_info{};
 SwitcherClient switcher_client{};
 
 void no_switcher_save() {}
+
+namespace {
+
+// The name of a DOS path without its drive and folders.
+const char* file_name_part(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* name = path;
+  for (const char* p = path; *p != 0; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return name;
+}
+
+}  // namespace
 
 void reset_switcher_client() {
   task_switch_chain_slot = nullptr;
@@ -56,13 +71,18 @@ void handle_switcher_notification(Registers& regs) {
   const Registers saved = regs;
   const int16_t result = handle_query_suspend(static_cast<int16_t>(regs.ax));
   // One increment of the word: the idle hook reads and clears it.
-  if (result == 0) idle.suspend_count = static_cast<int16_t>(idle.suspend_count + 1);
+  if (result == 0) {
+    if (idle.suspend_count == 0) idle.had_return_task = has_calling_task();
+    idle.suspend_count = static_cast<int16_t>(idle.suspend_count + 1);
+  }
   regs = saved;
   regs.ax = static_cast<uint16_t>(result);
 }
 
 int16_t handle_query_suspend(int16_t code) {
   // Whatever the save meets, the suspension is allowed.
-  if (code == SWITCHER_QUERY_SUSPEND && switcher_client.save_data != nullptr) switcher_client.save_data();
+  if (code != SWITCHER_QUERY_SUSPEND) return 0;
+  if (switcher_client.save_data != nullptr) switcher_client.save_data();
+  if (switcher_client.held_file != nullptr) kernel_describe_task(file_name_part(switcher_client.held_file()));
   return 0;
 }

@@ -3,7 +3,9 @@
 // SwitcherCallbackInfo into it; when the switcher asks whether the applet
 // may be suspended, the applet saves its data, always allows it and counts
 // the suspension (idle.suspend_count), so that its idle hook refreshes what
-// depends on the task table once it runs again.
+// depends on the task table once it runs again. With the first suspension
+// counted it notes whether it had a task to return to, which tells the idle
+// hook whether its bars need drawing again.
 #pragma once
 #include <cstdint>
 
@@ -23,6 +25,9 @@ extern SwitcherCallbackInfo switcher_callback_info;
 void no_switcher_save();
 struct SwitcherClient {
   void (*save_data)() = no_switcher_save;
+  // The file the applet works on (null: none), which the kernel lists
+  // beside the task while it waits.
+  const char* (*held_file)() = nullptr;
 };
 extern SwitcherClient switcher_client;
 // Chain slot, record and save routine back to their values at load.
@@ -53,5 +58,6 @@ void add_switcher_callout(Registers& regs);
 // count, the registers come back as they were and AX := the result. Every
 // other code: AX := 0 and nothing else is touched.
 void handle_switcher_notification(Registers& regs);
-// Code 1 makes the applet save its data. Always 0: suspension allowed.
+// Code 1 makes the applet save its data and tell the kernel the file it
+// holds. Always 0: suspension allowed.
 int16_t handle_query_suspend(int16_t code);

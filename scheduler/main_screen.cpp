@@ -228,7 +228,7 @@ void build_main_screen() {
 
   install_idle_hook(-1, 0, 0, 71, background, background);
   idle.actions.handle_alarm = handle_alarm;
-  idle.actions.refresh_after_suspend = refresh_after_suspend;
+  idle.actions.redraw_after_switch = refresh_after_suspend;
   idle.actions.draw_time = draw_big_clock;
 
   // The layout follows the screen the mode gave: an adapter without tall

@@ -55,11 +55,13 @@ void set_toolkit_options() {
 }
 
 // The task-switcher client becomes the INT 2Fh handler, chained to the
-// vector found here; a query suspend saves the appointment file.
+// vector found here; a query suspend saves the appointment file, which
+// the kernel lists beside the task.
 void hook_task_switcher() {
   install_task_switcher_hook(&sched.old_task_switch_vector);
   sched.task_switch_hooked = true;
   switcher_client.save_data = &save_appointment_file;
+  switcher_client.held_file = [] { return static_cast<const char*>(sched.file_path); };
 }
 
 template <typename T>

@@ -1,9 +1,10 @@
 # Calling a task (tmux pane running pvx itself, no job control): in the
 # editor the kernel key F11 shows the kernel's screen; the calculator started
 # from there is called by the editor (F9 reads "RetPgm", "Return X to
-# program" is on its menu bar); 12 Enter 3 * and Return X: the calculator
-# switches back and "36.0000" (the display text of X) is
-# typed into the editor's text at the cursor. The
+# program" is on its menu bar); 123456789012 Enter and Return X: the
+# calculator switches back and "123456789012.0000" (the display text of X,
+# 17 characters: more than the BIOS keyboard buffer holds) is typed whole
+# into the editor's text at the cursor. The
 # editor, started from the kernel's screen, still reads "RetPVX"; the
 # calculator, resumed, still reads "RetPgm".
 #   bash pvx_tasks_return_x_test.sh BUILD_DIR
@@ -29,12 +30,11 @@ e2e_send tasks Down Down Enter
 e2e_wait_for tasks "Stat Registers" || e2e_fail "the scientific calculator did not start"
 e2e_wait_for tasks "RetPgm" || e2e_fail "the called calculator's F9 label is not RetPgm"
 e2e_wait_for tasks "Return X to program" || e2e_fail "no Return X on the menu bar"
-e2e_send_text tasks "12"
+e2e_send_text tasks "123456789012"
 e2e_send tasks Enter
-e2e_send_text tasks "3*"
-e2e_wait_for tasks "X:            36.0000" || e2e_fail "12 Enter 3 * did not give 36"
+e2e_wait_for tasks "X:  123456789012.0000" || e2e_fail "123456789012 Enter did not give X"
 e2e_send tasks M-r
-e2e_wait_for tasks "36.0000line 1" || e2e_fail "36.0000 was not typed into the editor at the cursor"
+e2e_wait_for tasks "123456789012.0000line 1" || e2e_fail "X was not typed whole into the editor at the cursor"
 e2e_wait_for tasks "RetPVX" || e2e_fail "the editor's F9 label is not RetPVX after the switch"
 
 # The kernel's screen shows who called whom; the calculator resumed is
@@ -45,7 +45,7 @@ e2e_send tasks 2
 e2e_wait_for tasks "RetPgm" || e2e_fail "the resumed calculator's F9 label is not RetPgm"
 # F9 there goes straight back to the editor (call 18), no screen between.
 e2e_send tasks F9
-e2e_wait_for tasks "36.0000line 1" || e2e_fail "F9 in the calculator did not go back to the editor"
+e2e_wait_for tasks "123456789012.0000line 1" || e2e_fail "F9 in the calculator did not go back to the editor"
 e2e_wait_gone tasks "Running tasks" 1 || e2e_fail "F9 in the calculator showed the kernel's screen"
 
 e2e_send tasks F11

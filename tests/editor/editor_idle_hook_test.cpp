@@ -54,9 +54,10 @@ TEST_F(EditorIdleHookTest, ShowsTheFreeMemoryOnlyWhileTheClockIsOn) {
   }
 }
 
-TEST_F(EditorIdleHookTest, ASwitchRedrawsTheKeyBarAndAQueuedKeyComesFirst) {
+TEST_F(EditorIdleHookTest, ASwitchThatTookTheReturnTaskRedrawsTheKeyBarAndAQueuedKeyComesFirst) {
   ed.clipboard_mode = 1;  // F9 leads back to the clipboard's caller: "RetCut"
   put_string(24, 0, 0x07, std::string(80, ' ').c_str());
+  idle.had_return_task = true;  // the caller went during the switch
   idle.suspend_count = 2;
   push_key('x');
   set_far_heap_free(300 * 1024);

@@ -1,6 +1,7 @@
 // The frame writer over the real terminfo entries of four terminal types:
 // from a terminal state (an earlier frame, the pen, the cursor) to the
-// exact bytes for the next frame.
+// exact bytes for the next frame; and the screen's last cell on terminals
+// with each kind of margin.
 #include "platform/frame_writer.h"
 
 #include <gtest/gtest.h>
@@ -228,3 +229,37 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterTest, ::testing::Range(0, 4),
                          });
 
 }  // namespace
+
+// The last cell of the screen on each kind of margin: a terminal that
+// wraps at once (am without xenl, as ansi) would scroll when it is written,
+// so that cell is left alone there; one that waits at the line's end (xenl)
+// or has no automatic margins gets it. The other last cells of a row are
+// written everywhere.
+TEST(FrameWriterMargins, TheScreensLastCellOnlyWhereWritingItDoesNotScroll) {
+  const struct {
+    const char* term;
+    bool last_cell_written;
+  } cases[] = {
+      {"ansi", false},
+      {"xterm-256color", true},
+      {"linux", true},
+      {"vt52", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    TerminalCaps caps;
+    ASSERT_TRUE(load_terminal_caps(c.term, caps));
+    FrameWriter w(caps);
+    w.set_size(ROWS, COLUMNS);
+    blank_frame(w);
+    w.take_output();
+    draw(w, 0, COLUMNS - 1, "W", 0x07);
+    draw(w, ROWS - 1, COLUMNS - 2, "Y", 0x07);
+    draw(w, ROWS - 1, COLUMNS - 1, "Z", 0x07);
+    w.present();
+    const std::string bytes = w.take_output();
+    EXPECT_NE(bytes.find('W'), std::string::npos) << visible(bytes);
+    EXPECT_NE(bytes.find('Y'), std::string::npos) << visible(bytes);
+    EXPECT_EQ(bytes.find('Z') != std::string::npos, c.last_cell_written) << visible(bytes);
+  }
+}

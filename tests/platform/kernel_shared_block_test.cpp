@@ -73,6 +73,25 @@ TEST_F(SharedBlockFileTest, MailboxTextsAreBounded) {
   EXPECT_TRUE(block->returned_text().empty());
   block->set_typed_text("short");
   EXPECT_EQ(block->typed_text(), "short");
+
+  // A task's label: per slot, cut at its room; no slot outside the table.
+  block->set_task_label(20, std::string(100, 'L'));
+  EXPECT_EQ(block->task_label(20), std::string(KERNEL_MAILBOX_LABEL_SIZE - 1, 'L'));
+  block->set_task_label(21, "outside");
+  block->set_task_label(-1, "outside");
+  EXPECT_EQ(block->task_label(21), "");
+  EXPECT_EQ(block->task_label(19), "");
+  // The exit text keeps its end in whole lines (a fatal message is last).
+  std::string lines;
+  for (int i = 0; lines.size() < 2 * KERNEL_MAILBOX_EXIT_TEXT_SIZE; ++i) lines += "line " + std::to_string(i) + "\n";
+  lines += "Unable to load PVX Pro configuration file.\n";
+  block->set_exit_text(lines);
+  const std::string kept = block->exit_text();
+  EXPECT_LT(kept.size(), KERNEL_MAILBOX_EXIT_TEXT_SIZE);
+  EXPECT_TRUE(kept.starts_with("line ")) << kept.substr(0, 20);
+  EXPECT_TRUE(lines.ends_with(kept));
+  EXPECT_EQ(lines[lines.size() - kept.size() - 1], '\n');
+  EXPECT_TRUE(block->typed_text() == "short" && block->task_label(20).size() == KERNEL_MAILBOX_LABEL_SIZE - 1);
 }
 
 TEST_F(SharedBlockFileTest, MissingOrShortFileIsRefused) {

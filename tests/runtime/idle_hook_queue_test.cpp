@@ -65,7 +65,7 @@ void record_clock() { events.push_back("clock"); }
 
 TEST_F(IdleHookTest, OrderIsAlarmSuspendQueuedKeyThenClock) {
   install_idle_hook(-1, 0, 0, 71, 0x07, 0x07);
-  idle.actions = IdleActions{record_alarm, record_suspend, record_clock};
+  idle.actions = IdleActions{.handle_alarm = record_alarm, .refresh_after_suspend = record_suspend, .draw_time = record_clock};
   events.clear();
   write_le16(alarm_table.data() + 752, 3);
   kernel_link.alarm_table = alarm_table.data();
@@ -171,6 +171,53 @@ TEST_F(IdleHookTest, TypedKeyComesBeforeAQueuedOne) {
   EXPECT_EQ(get_key(), 'a');
   EXPECT_EQ(get_key(), 'q');
   EXPECT_EQ(get_key(), 't');
+}
+
+// After a task switch: the refresh each time, the redraw of the bars only
+// when the task to return to came or went while the applet waited.
+int refreshes = 0, redraws = 0;
+void count_refresh() { ++refreshes; }
+void count_redraw() { ++redraws; }
+
+TEST_F(IdleHookTest, TheBarsAreDrawnAgainOnlyWhenTheTaskToReturnToCameOrWent) {
+  // Slot 1 runs (task id 2); slot 2 (task id 3) may be its caller.
+  std::array<uint8_t, 0x1500> block{};
+  block[KB_TASK_COUNT] = 3;
+  block[KB_CURRENT_TASK] = 1;
+  write_le32(kb_task_record(block.data(), 1) + TR_TASK_ID, 2);
+  write_le32(kb_task_record(block.data(), 2) + TR_TASK_ID, 3);
+  const struct {
+    const char* name;
+    bool had_caller;
+    uint32_t caller_now;
+    int redraws;
+  } cases[] = {
+      {"no caller before or after", false, 0, 0},
+      {"the same caller", true, 3, 0},
+      {"the caller ended meanwhile", true, 0, 1},
+      {"a caller came", false, 3, 1},
+      {"the caller id names no task", true, 99, 1},
+  };
+  install_idle_hook(-1, 0, -1, 0, 0x07, 0x07);
+  idle.actions = IdleActions{.handle_alarm = no_alarm_action, .refresh_after_suspend = count_refresh, .draw_time = nullptr, .redraw_after_switch = count_redraw};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel_link.block = block.data();
+    write_le32(kb_task_record(block.data(), 1) + TR_CALLER_ID, c.had_caller ? 3 : 0);
+    find_return_task();
+    refreshes = redraws = 0;
+    // The switcher's callout notes the caller with the first suspension.
+    idle.suspend_count = 0;
+    idle.had_return_task = has_calling_task();
+    idle.suspend_count = 2;
+    write_le32(kb_task_record(block.data(), 1) + TR_CALLER_ID, c.caller_now);
+    EXPECT_EQ(run_idle_hook(), 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(redraws, c.redraws);
+    run_idle_hook();  // picked up once
+    EXPECT_EQ(redraws, c.redraws);
+  }
+  reset_kernel_link();
 }
 
 }  // namespace

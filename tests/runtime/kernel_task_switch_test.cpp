@@ -3,8 +3,11 @@
 // control away send their request down the notice pipe and stop the
 // process until "pvx" (a child of the test) continues it. Call 18 asks for
 // the slot and finds the text a called task returned typed when it runs
-// again; a switch to a slot without another task is refused with the box;
-// call 15 leaves its text (17 characters here) for pvx in the mailbox.
+// again, whole although it is longer than the BIOS keyboard buffer, and
+// ahead of a key typed at the terminal; a switch to a slot without another
+// task is refused with the box; call 15 leaves its text (17 characters
+// here) for pvx in the mailbox; the name of the file the task holds and
+// what it leaves on the normal screen as it ends reach pvx there too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -28,6 +31,7 @@
 #include "platform/little_endian.h"
 #include "runtime/kernel_block.h"
 #include "runtime/kernel_services.h"
+#include "runtime/task_switcher_client.h"
 #include "toolkit/screen.h"
 #include "support/fresh_program.h"
 
@@ -63,6 +67,7 @@ class TaskOfPvx : public ::testing::Test {
   void TearDown() override {
     use_kernel_directory("");
     unsetenv(KERNEL_SHARED_BLOCK_ENV);
+    unsetenv(HOST_END_NOTICE_ENV);
     ::close(pipe_[0]);
     ::close(pipe_[1]);
   }
@@ -100,24 +105,29 @@ class TaskOfPvx : public ::testing::Test {
 }  // namespace
 
 TEST_F(TaskOfPvx, SwitchGoesThroughPvxAndTheReturnedTextArrivesTyped) {
-  fresh_program(headless::Script{});
+  // A key the user types at the terminal once the task runs again.
+  fresh_program(headless::Script{}.text("x"));
   check_kernel(APPLET);
   // The shared block, not a copy: what pvx writes, the applet reads.
   write_le16(pvx_->block() + 0x14E5, 9);
   ASSERT_EQ(read_le16(kernel_link.block + 0x14E5), 9);
   ASSERT_EQ(find_return_task(), 2);
 
-  const pid_t helper = pvx_continues_us_with("36.0000");
+  // X = 123456789012 at 4 digits: 17 keys, two more than the BIOS buffer holds.
+  const std::string seventeen = "123456789012.0000";
+  ASSERT_GT(seventeen.size(), static_cast<std::size_t>(KEYBOARD_BUFFER_WORDS));
+  const pid_t helper = pvx_continues_us_with(seventeen);
   switch_task(nullptr);
   int status = 0;
   ::waitpid(helper, &status, 0);
 
   EXPECT_EQ(request(), HOST_SWITCH_REQUEST + 2);
   EXPECT_EQ(kernel_switch_count(), 1);
-  std::string typed;
-  while (bios_key_available()) typed.push_back(static_cast<char>(bios_read_key() & 0xFF));
-  EXPECT_EQ(typed, "36.0000");
   EXPECT_TRUE(pvx_->typed_text().empty());  // taken once
+  std::string typed;
+  for (std::size_t i = 0; i <= seventeen.size(); ++i) typed.push_back(static_cast<char>(bios_read_key() & 0xFF));
+  EXPECT_EQ(typed, seventeen + "x");
+  EXPECT_FALSE(bios_key_available());
   headless::uninstall();
 }
 
@@ -143,5 +153,29 @@ TEST_F(TaskOfPvx, ReturnedTextWaitsInTheMailbox) {
   EXPECT_EQ(kernel_call(KERNEL_FN_RETURN_TEXT, 0, seventeen.c_str()).ax, 1);
   EXPECT_EQ(pvx_->returned_text(), seventeen);
   EXPECT_EQ(request(), -1);  // kept, not sent: pvx takes it at the switch
+  headless::uninstall();
+}
+
+const char* held_letter() { return "C:\\DOCS\\LETTER.TXT"; }
+
+TEST_F(TaskOfPvx, WhatTheTaskHoldsAndLeavesReachesPvx) {
+  fresh_program(headless::Script{});
+  check_kernel(APPLET);
+  InterruptHandler old_vector = nullptr;
+  install_task_switcher_hook(&old_vector);
+  switcher_client.held_file = held_letter;
+  // Every hand-over asks the task first: its file's name, in its own slot.
+  EXPECT_TRUE(switcher_query_suspend());
+  EXPECT_EQ(pvx_->task_label(1), "LETTER.TXT");
+  EXPECT_EQ(pvx_->task_label(2), "");
+  switcher_client.held_file = [] { return ""; };  // the file closed
+  EXPECT_TRUE(switcher_query_suspend());
+  EXPECT_EQ(pvx_->task_label(1), "");
+
+  kernel_note_exit_text("Fatal error\nUnable to load PVX Pro configuration file.\n");
+  EXPECT_EQ(pvx_->exit_text(), "Fatal error\nUnable to load PVX Pro configuration file.\n");
+  EXPECT_EQ(request(), -1);  // nothing sent for either
+  remove_task_switcher_hook(old_vector);
+  reset_switcher_client();
   headless::uninstall();
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/host_process.h"
 #include "platform/kernel.h"
 #include "runtime/kernel_services.h"
 
@@ -31,7 +32,10 @@ class TempKernelDir {
   std::string path_;
 };
 
-// Points PVX_KERNEL_DIR at dir (empty: unsets it) and starts the kernel afresh.
+// Points PVX_KERNEL_DIR at dir (empty: unsets it) and starts the kernel
+// afresh, this process's link to a pvx above it included: a test that made
+// the stand-in look for pvx (or played pvx itself) leaves no descriptor
+// behind for the next test, which may name another in its environment.
 inline void use_kernel_directory(const std::string& dir) {
   if (dir.empty())
     unsetenv("PVX_KERNEL_DIR");
@@ -39,4 +43,5 @@ inline void use_kernel_directory(const std::string& dir) {
     setenv("PVX_KERNEL_DIR", dir.c_str(), 1);
   reset_kernel();
   reset_kernel_link();
+  forget_parent_notice_fd();
 }

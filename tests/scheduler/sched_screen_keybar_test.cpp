@@ -46,17 +46,46 @@ TEST_F(SchedScreenRun, SuspendRefreshRedrawsTheF9Label) {
   ASSERT_NE(kernel_link.own_task, nullptr);
   tr_set_caller_id(kernel_link.own_task, 0);
   EXPECT_EQ(text(24, 64, 7), "9RetPgm");
-  ASSERT_NE(idle.actions.refresh_after_suspend, nullptr);
-  idle.actions.refresh_after_suspend();
+  ASSERT_NE(idle.actions.redraw_after_switch, nullptr);
+  idle.actions.redraw_after_switch();
   EXPECT_EQ(text(24, 64, 7), "9RetPVX");
 
   // The same through the idle hook itself, once the task switcher has
-  // counted a suspension.
+  // counted a suspension made while the scheduler had no caller.
   tr_set_caller_id(kernel_link.own_task, 3);
+  idle.had_return_task = false;
   idle.suspend_count = 1;
   run_idle_hook();
   EXPECT_EQ(idle.suspend_count, 0);
   EXPECT_EQ(text(24, 64, 7), "9RetPgm");
+}
+
+// A switch that leaves the caller as it was leaves the screen as it was: a
+// form's hint line or the open menu keeps the bottom line, not the main
+// key bar drawn over it.
+TEST_F(SchedScreenRun, ASwitchLeavesAnOpenFormOrMenuAlone) {
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {
+      {"the appointment form", "F4 Down Down Ins"},
+      {"the menu", "F2"},
+      {"the main screen", "F4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_calling_task(true);
+    auto result = run_scheduler(headless::Script{}.keys(c.keys));
+    ASSERT_TRUE(result.script_ended);
+    const std::string bottom = text(24);
+    headless::uninstall();
+
+    result = run_scheduler(headless::Script{}.keys(c.keys).suspend().advance_ms(200));
+    ASSERT_TRUE(result.script_ended);
+    EXPECT_EQ(text(24), bottom);
+    EXPECT_EQ(idle.suspend_count, 0);  // the suspension was seen
+    headless::uninstall();
+  }
 }
 
 // Each key of the bar can be clicked.
