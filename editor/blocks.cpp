@@ -4,6 +4,7 @@
 #include "editor/blocks.h"
 
 #include <cstring>
+#include <limits>
 
 #include "editor/editor_screen.h"
 #include "editor/editor_versions.h"
@@ -13,13 +14,13 @@
 
 namespace {
 
-constexpr uint32_t MAX_LINES = 0xFFFF;  // the line count is 16-bit
+constexpr LineNumber MAX_LINES = std::numeric_limits<LineNumber>::max();
 
-int16_t block_size() { return static_cast<int16_t>(ed.block_end - ed.block_start + 1); }
+LineNumber block_size() { return ed.block_end - ed.block_start + 1; }
 
-LineNode* line_node(int16_t number) {
+LineNode* line_node(LineNumber number) {
   LineNode* node = nullptr;
-  find_line(static_cast<uint16_t>(number), &node);
+  find_line(number, &node);
   return node;
 }
 
@@ -38,8 +39,8 @@ void check_block() {
   ed.block_marked = ed.block_start != -1 && ed.block_end != -1 && ed.block_start <= ed.block_end ? 1 : 0;
 }
 
-void set_block_bound(int16_t which, uint16_t line) {
-  (which == 0 ? ed.block_start : ed.block_end) = static_cast<int16_t>(line);
+void set_block_bound(int16_t which, LineNumber line) {
+  (which == 0 ? ed.block_start : ed.block_end) = line;
   check_block();
   redraw_window();
 }
@@ -53,24 +54,23 @@ void unmark_block() {
   ed.block_start = ed.block_end = -1;
 }
 
-void shift_block(KeyCode /*key*/, int16_t delta, uint16_t line) {
+void shift_block(KeyCode /*key*/, LineNumber delta, LineNumber line) {
   if (ed.block_marked == 0 || delta == 0) return;
-  const auto at = static_cast<int16_t>(line);
-  if (ed.block_start == ed.block_end && ed.block_start == at) {
+  if (ed.block_start == ed.block_end && ed.block_start == line) {
     ed.block_marked = 0;
     ed.block_start = ed.block_end = -1;
     return;
   }
-  if (ed.block_start >= at) ed.block_start = static_cast<int16_t>(ed.block_start + delta);
-  if (ed.block_end >= at) ed.block_end = static_cast<int16_t>(ed.block_end + delta);
+  if (ed.block_start >= line) ed.block_start += delta;
+  if (ed.block_end >= line) ed.block_end += delta;
   check_block();
 }
 
 void copy_block() {
   if (ed.block_marked == 0 || document_empty()) return;
   store_line();
-  const int16_t size = block_size();
-  if (ed.line_count + static_cast<uint32_t>(size) > MAX_LINES) {
+  const LineNumber size = block_size();
+  if (size > MAX_LINES - ed.line_count) {
     report_out_of_memory();
     return;
   }
@@ -79,15 +79,14 @@ void copy_block() {
   LineNode* last = nullptr;
   LineNode* source = line_node(ed.block_start);
   LineBuffer text{};
-  for (int16_t i = 0; i < size && source != nullptr; ++i, source = source->next) {
+  for (LineNumber i = 0; i < size && source != nullptr; ++i, source = source->next) {
     text.fill(0);
     if (source->text != nullptr) std::memcpy(text.data(), source->text, static_cast<std::size_t>(text_length(source->text)));
     LineNode* copy = new_line_node(text.data());
     if (copy == nullptr) {
       while (first != nullptr) {
         LineNode* next = first->next;
-        set_line_capacity(first, 0);
-        far_free(first);
+        free_line_node(first);
         first = next;
       }
       report_out_of_memory();
@@ -104,9 +103,9 @@ void copy_block() {
   last->next = ed.current_line;
   ed.current_line->previous = last;
   ed.current_line = first;
-  ed.block_start = static_cast<int16_t>(ed.current_line_number);
-  ed.block_end = static_cast<int16_t>(ed.block_start + size - 1);
-  ed.line_count = static_cast<uint16_t>(ed.line_count + size);
+  ed.block_start = ed.current_line_number;
+  ed.block_end = ed.block_start + size - 1;
+  ed.line_count += size;
   shift_markers(size);
   check_block();
   show_current_line_at_start();
@@ -114,7 +113,7 @@ void copy_block() {
 
 void move_block() {
   if (ed.block_marked == 0 || document_empty()) return;
-  const auto here = static_cast<int16_t>(ed.current_line_number);
+  const LineNumber here = ed.current_line_number;
   if (here >= ed.block_start && here <= ed.block_end) {
     show_error_box_editor("Cannot move block within itself!");
     return;
@@ -122,10 +121,10 @@ void move_block() {
   if (here == ed.block_start - 1 || here == ed.block_end + 1) return;
   store_line();
   ed.modified = 1;
-  const int16_t size = block_size();
+  const LineNumber size = block_size();
   LineNode* first = line_node(ed.block_start);
   LineNode* last = first;
-  for (int16_t i = 1; i < size && last->next != nullptr; ++i) last = last->next;
+  for (LineNumber i = 1; i < size && last->next != nullptr; ++i) last = last->next;
   // Out of the list...
   first->previous->next = last->next;
   if (last->next != nullptr) last->next->previous = first->previous;
@@ -136,9 +135,9 @@ void move_block() {
   last->next = ed.current_line;
   ed.current_line->previous = last;
   ed.current_line = first;
-  if (ed.block_end < here) ed.current_line_number = static_cast<uint16_t>(ed.current_line_number - size);
-  ed.block_start = static_cast<int16_t>(ed.current_line_number);
-  ed.block_end = static_cast<int16_t>(ed.block_start + size - 1);
+  if (ed.block_end < here) ed.current_line_number -= size;
+  ed.block_start = ed.current_line_number;
+  ed.block_end = ed.block_start + size - 1;
   check_block();
   show_current_line_at_start();
 }
@@ -146,12 +145,12 @@ void move_block() {
 void delete_block() {
   if (ed.block_marked == 0 || document_empty()) return;
   store_line();
-  const int16_t size = block_size();
-  const auto here = static_cast<int16_t>(ed.current_line_number);
+  const LineNumber size = block_size();
+  const LineNumber here = ed.current_line_number;
   const bool inside = here >= ed.block_start && here <= ed.block_end;
   LineNode* node = line_node(ed.block_start);
   LineNode* before = node->previous;
-  int16_t removed = 0;
+  LineNumber removed = 0;
   for (; removed < size && node != nullptr; ++removed) {
     LineNode* next = node->next;
     remove_line(node, 0);
@@ -165,13 +164,13 @@ void delete_block() {
     // The line now at the block's start, the last line when fewer remain.
     if (node == nullptr) {
       node = before;
-      ed.current_line_number = static_cast<uint16_t>(ed.block_start - 1);
+      ed.current_line_number = ed.block_start - 1;
     } else {
-      ed.current_line_number = static_cast<uint16_t>(ed.block_start);
+      ed.current_line_number = ed.block_start;
     }
     ed.current_line = node;
   } else if (here > ed.block_end) {
-    ed.current_line_number = static_cast<uint16_t>(ed.current_line_number - removed);
+    ed.current_line_number -= removed;
   }
   ed.block_marked = 0;
   ed.block_start = ed.block_end = -1;
@@ -193,7 +192,7 @@ void shift_block_lines(KeyCode direction) {
   store_line();
   LineNode* node = line_node(ed.block_start);
   LineBuffer text{};
-  for (int16_t i = 0; i < block_size() && node != nullptr; ++i, node = node->next) {
+  for (LineNumber i = 0; i < block_size() && node != nullptr; ++i, node = node->next) {
     text.fill(0);
     const int16_t length = text_length(node->text);
     if (direction == KEY_LEFT) {
@@ -213,7 +212,7 @@ void shift_block_lines(KeyCode direction) {
   const int16_t cursor = ed.cursor;
   load_line();
   ed.cursor = cursor;
-  const auto first_shown = static_cast<int16_t>(ed.current_line_number - (ed.cursor_row - ed.first_text_row));
-  const auto last_shown = static_cast<int16_t>(first_shown + (ed.last_text_row - ed.first_text_row));
+  const LineNumber first_shown = ed.current_line_number - (ed.cursor_row - ed.first_text_row);
+  const LineNumber last_shown = first_shown + (ed.last_text_row - ed.first_text_row);
   if (ed.block_start <= last_shown && ed.block_end >= first_shown) redraw_window();
 }

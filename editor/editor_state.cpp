@@ -2,11 +2,13 @@
 #include "editor/editor_state.h"
 
 #include "editor/dropdown_menu.h"
+#include "editor/line_store.h"
 
 EditorState ed;
 
 void reset_editor_state() {
   ed = EditorState{};
+  reset_line_store();
   ed.config = default_editor_config();
   ed.current_line = &ed.sentinel;
   ed.markers.fill(1);

@@ -132,8 +132,8 @@ int16_t write_range(char* path, int16_t block_flag, void (*before_replace)()) {
   LineNode* last = nullptr;
   if (block_flag) {
     if (!ed.block_marked) return 0;
-    find_line(static_cast<uint16_t>(ed.block_start), &first);
-    find_line(static_cast<uint16_t>(ed.block_end), &last);
+    find_line(ed.block_start, &first);
+    find_line(ed.block_end, &last);
   }
   uint8_t attr = 0;
   get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
