@@ -37,6 +37,15 @@ constexpr std::size_t MEMORY_RESERVE = 8000;
 // The longest line a file's line gives (a longer one is split).
 constexpr int LOADED_LINE_MAX = LINE_BUFFER_SIZE - 1;
 
+// How the file's text was laid out in bytes, kept from the load for the
+// save: a new document has CR LF line ends, the last line ended too, and
+// no end mark.
+struct TextLayout {
+  bool lf_only = false;        // every line ended in LF alone
+  bool final_line_end = true;  // the last line ended with a line end
+  bool end_mark = false;       // a Ctrl-Z was the file's last byte
+};
+
 // The current file's full path: at most 79 characters and the NUL.
 constexpr std::size_t FILE_NAME_SIZE = 80;
 constexpr int MARKER_COUNT = 10;
@@ -70,6 +79,7 @@ struct EditorState {
   int16_t text_window = 0;    // row 4 to the row above the key bar
 
   // ---- The document ----
+  TextLayout layout{};
   LineNode sentinel{};  // heads the list; never counted or shown
   LineNode* current_line = nullptr;  // the sentinel when the document is empty
   LineNumber current_line_number = 1;

@@ -12,9 +12,11 @@ constexpr std::size_t FILE_PROMPT_SIZE = 80;
 // Backup names are built in a buffer this size.
 constexpr std::size_t BACKUP_NAME_SIZE = 80;
 
+class TextReader;
 // Appends the file's lines after the node: 1 done, 0 cannot be opened, -1
-// memory ran out (the lines read so far stay).
-int16_t load_text(const char* path, LineNode* node);
+// memory ran out (the lines read so far stay). The reader, when given,
+// tells afterwards how the file was laid out.
+int16_t load_text(const char* path, LineNode* node, TextReader* reader = nullptr);
 // The whole text (block_flag 0) or the block (1); a null path asks. 1 written.
 int16_t write_text(const char* path, int16_t block_flag);
 // Backup, then the text under the current name; 1 when written (modified
