@@ -187,6 +187,10 @@ int16_t load_text(const char* path, LineNode* node, TextReader* reader) {
 
 int16_t write_text(const char* path, int16_t block_flag) {
   std::array<char, FILE_PROMPT_SIZE> name{};
+  if (path != nullptr && std::strlen(path) >= name.size()) {
+    report_name_too_long();
+    return 0;
+  }
   if (path != nullptr) std::snprintf(name.data(), name.size(), "%s", path);
   return write_range(name.data(), block_flag, nullptr);
 }
@@ -219,13 +223,14 @@ int16_t load_new_file(const char* name) {
     if (answer == 'Y' && !save_file()) return 0;
   }
   std::array<char, FILE_PROMPT_SIZE> chosen{};
+  static_assert(FILE_PROMPT_SIZE <= FILE_NAME_SIZE, "a chosen path fits the current file name");
+  if (name != nullptr && std::strlen(name) >= chosen.size()) {
+    report_name_too_long();
+    return 0;
+  }
   if (name != nullptr) std::snprintf(chosen.data(), chosen.size(), "%s", name);
   if (chosen[0] == 0 || std::strpbrk(chosen.data(), "*?") != nullptr) {
     if (!file_prompt(chosen.data(), "Load a New File")) return 0;
-  }
-  if (std::strlen(chosen.data()) >= FILE_NAME_SIZE) {
-    show_error_box_editor("File name too long: at most %d characters.", static_cast<int>(FILE_NAME_SIZE - 1));
-    return 0;
   }
   std::snprintf(ed.file_name.data(), ed.file_name.size(), "%s", chosen.data());
   free_document();

@@ -25,8 +25,15 @@ int16_t save_file();
 void insert_file();
 // 1 when a file name was settled (loaded or new), 0 when cancelled.
 int16_t load_new_file(const char* name);
+// 1 with the chosen full path in the buffer (FILE_PROMPT_SIZE bytes), 0
+// when cancelled. A path that does not fit is refused with its message and
+// the prompt asked again.
 int16_t file_prompt(char* buffer, const char* title);
+// 0 when the name was made a full path, 1 when it is a pattern to list, -1
+// when the full path would not fit into FILE_PROMPT_SIZE (name unchanged).
 int16_t normalise_new_name(char* name);
+// "File name too long: ...": a path longer than the editor holds.
+void report_name_too_long();
 void show_directory();
 // The backup name of a path: its extension replaced by ext ("BAK" or three
 // digits), ".ext" appended when the last part has none. False when it does

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,44 @@ TEST_F(TextFiles, NewFilesAndWrittenBlocksEndTheirLinesInTheDocumentsWay) {
     EXPECT_EQ(save_file(), 1);
     EXPECT_EQ(read_host_file(host("IN.TXT")), c.whole);
   }
+}
+
+TEST_F(TextFiles, APathTooLongIsRefusedAndNothingIsWritten) {
+  // 88 characters: longer than the editor's 79, never cut to fit.
+  const std::string path = "D:\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" + std::string(63, 'C') + ".TXT";
+  ASSERT_EQ(path.size(), 88u);
+  std::filesystem::create_directories(host("AAAAAAAA/BBBBBBBB"));
+  struct Case {
+    const char* name;
+    std::function<int16_t()> act;
+  };
+  const Case cases[] = {
+      {"write", [&] { return write_text(path.c_str(), 0); }},
+      {"load", [&] { return load_new_file(path.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::uninstall();
+    start(headless::Script{});
+    EXPECT_THROW(c.act(), headless::ScriptEnded);  // the message waits for a key
+    EXPECT_TRUE(headless::screen_contains("File name too long: at most 79 characters."));
+    headless::uninstall();
+    start(headless::Script{}.key("Enter"));
+    EXPECT_EQ(c.act(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(host("AAAAAAAA/BBBBBBBB")));
+  }
+  // A name typed in a deep folder that would make the path too long is
+  // refused as it is.
+  std::filesystem::create_directories(host("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD"));
+  ASSERT_EQ(dos_chdir("D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD"), 0);
+  const char* names = "D:EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\IIIIIIII\\NOTE.TXT";
+  char typed[FILE_PROMPT_SIZE] = {};
+  std::snprintf(typed, sizeof typed, "%s", names);
+  EXPECT_EQ(normalise_new_name(typed), -1);
+  EXPECT_STREQ(typed, names);
+  char fits[FILE_PROMPT_SIZE] = "d:note.txt";
+  EXPECT_EQ(normalise_new_name(fits), 0);
+  EXPECT_STREQ(fits, "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\NOTE.TXT");
 }
 
 TEST_F(TextFiles, AMissingFileLoadsAsAnEmptyDocument) {
