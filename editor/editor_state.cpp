@@ -2,6 +2,7 @@
 #include "editor/editor_state.h"
 
 #include "editor/dropdown_menu.h"
+#include "editor/find_replace.h"
 #include "editor/line_store.h"
 
 EditorState ed;
@@ -17,4 +18,5 @@ void reset_editor_state() {
 void reset_editor() {
   reset_editor_state();
   reset_dropdown_state();
+  reset_search_state();
 }

@@ -9,6 +9,10 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
+// The bytes a line's text does not simply take: the line ends, NUL and the
+// end mark.
+bool needs_look(uint8_t c) { return c == '\n' || c == '\r' || c == 0 || c == CTRL_Z; }
+
 }  // namespace
 
 bool TextReader::open(const char* path) {
@@ -53,6 +57,18 @@ TextReader::Piece TextReader::read_piece(char* out) {
     if (n == LOADED_LINE_MAX) {
       out[n] = 0;
       return Piece::Cut;
+    }
+    // The bytes up to the next one that needs a look of its own are taken
+    // as they are.
+    if (peek() >= 0) {
+      const int run = std::min<int>(filled_ - at_, LOADED_LINE_MAX - n);
+      const uint8_t* from = buffer_ + at_;
+      int taken = 0;
+      while (taken < run && !needs_look(from[taken])) ++taken;
+      std::memcpy(out + n, from, static_cast<std::size_t>(taken));
+      n += taken;
+      at_ = static_cast<uint16_t>(at_ + taken);
+      if (taken == run) continue;
     }
     int c = byte();
     if (c < 0) {
