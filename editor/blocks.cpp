@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr uint32_t MAX_LINES = 0xFFFF;  // the line count is 16-bit
+constexpr LineNumber MAX_LINES = std::numeric_limits<LineNumber>::max();
 
-int16_t block_size() { return static_cast<int16_t>(ed.block_end - ed.block_start + 1); }
+LineNumber block_size() { return ed.block_end - ed.block_start + 1; }
 
-LineNode* line_node(int16_t number) {
+LineNode* line_node(LineNumber number) {
   LineNode* node = nullptr;
-  find_line(static_cast<uint16_t>(number), &node);
+  find_line(number, &node);
   return node;
 }
 
@@ -41,8 +41,8 @@ void check_block() {
   ed.block_marked = ed.block_start != -1 && ed.block_end != -1 && ed.block_start <= ed.block_end ? 1 : 0;
 }
 
-void set_block_bound(int16_t which, uint16_t line) {
-  (which == 0 ? ed.block_start : ed.block_end) = static_cast<int16_t>(line);
+void set_block_bound(int16_t which, LineNumber line) {
+  (which == 0 ? ed.block_start : ed.block_end) = line;
   check_block();
   redraw_window();
 }
@@ -56,16 +56,15 @@ void unmark_block() {
   ed.block_start = ed.block_end = -1;
 }
 
-void shift_block(KeyCode /*key*/, int16_t delta, uint16_t line) {
+void shift_block(KeyCode /*key*/, LineNumber delta, LineNumber line) {
   if (ed.block_marked == 0 || delta == 0) return;
-  const auto at = static_cast<int16_t>(line);
-  if (ed.block_start == ed.block_end && ed.block_start == at) {
+  if (ed.block_start == ed.block_end && ed.block_start == line) {
     ed.block_marked = 0;
     ed.block_start = ed.block_end = -1;
     return;
   }
-  if (ed.block_start >= at) ed.block_start = static_cast<int16_t>(ed.block_start + delta);
-  if (ed.block_end >= at) ed.block_end = static_cast<int16_t>(ed.block_end + delta);
+  if (ed.block_start >= line) ed.block_start += delta;
+  if (ed.block_end >= line) ed.block_end += delta;
   check_block();
 }
 
@@ -86,8 +85,8 @@ void shift_for_inserted_lines(int64_t first_line, int64_t count) {
 void copy_block() {
   if (ed.block_marked == 0 || document_empty()) return;
   store_line();
-  const int16_t size = block_size();
-  if (ed.line_count + static_cast<uint32_t>(size) > MAX_LINES) {
+  const LineNumber size = block_size();
+  if (size > MAX_LINES - ed.line_count) {
     report_out_of_memory();
     return;
   }
@@ -96,15 +95,14 @@ void copy_block() {
   LineNode* last = nullptr;
   LineNode* source = line_node(ed.block_start);
   LineBuffer text{};
-  for (int16_t i = 0; i < size && source != nullptr; ++i, source = source->next) {
+  for (LineNumber i = 0; i < size && source != nullptr; ++i, source = source->next) {
     text.fill(0);
     if (source->text != nullptr) std::memcpy(text.data(), source->text, static_cast<std::size_t>(text_length(source->text)));
     LineNode* copy = new_line_node(text.data());
     if (copy == nullptr) {
       while (first != nullptr) {
         LineNode* next = first->next;
-        set_line_capacity(first, 0);
-        far_free(first);
+        free_line_node(first);
         first = next;
       }
       report_out_of_memory();
@@ -121,9 +119,9 @@ void copy_block() {
   last->next = ed.current_line;
   ed.current_line->previous = last;
   ed.current_line = first;
-  ed.block_start = static_cast<int16_t>(ed.current_line_number);
-  ed.block_end = static_cast<int16_t>(ed.block_start + size - 1);
-  ed.line_count = static_cast<uint16_t>(ed.line_count + size);
+  ed.block_start = ed.current_line_number;
+  ed.block_end = ed.block_start + size - 1;
+  ed.line_count += size;
   shift_markers(size);
   check_block();
   show_current_line_at_start();
@@ -131,7 +129,7 @@ void copy_block() {
 
 void move_block() {
   if (ed.block_marked == 0 || document_empty()) return;
-  const auto here = static_cast<int16_t>(ed.current_line_number);
+  const LineNumber here = ed.current_line_number;
   if (here >= ed.block_start && here <= ed.block_end) {
     show_error_box_editor("Cannot move block within itself!");
     return;
@@ -139,10 +137,10 @@ void move_block() {
   if (here == ed.block_start - 1 || here == ed.block_end + 1) return;
   store_line();
   ed.modified = 1;
-  const int16_t size = block_size();
+  const LineNumber size = block_size();
   LineNode* first = line_node(ed.block_start);
   LineNode* last = first;
-  for (int16_t i = 1; i < size && last->next != nullptr; ++i) last = last->next;
+  for (LineNumber i = 1; i < size && last->next != nullptr; ++i) last = last->next;
   // Out of the list...
   first->previous->next = last->next;
   if (last->next != nullptr) last->next->previous = first->previous;
@@ -153,9 +151,9 @@ void move_block() {
   last->next = ed.current_line;
   ed.current_line->previous = last;
   ed.current_line = first;
-  if (ed.block_end < here) ed.current_line_number = static_cast<uint16_t>(ed.current_line_number - size);
-  ed.block_start = static_cast<int16_t>(ed.current_line_number);
-  ed.block_end = static_cast<int16_t>(ed.block_start + size - 1);
+  if (ed.block_end < here) ed.current_line_number -= size;
+  ed.block_start = ed.current_line_number;
+  ed.block_end = ed.block_start + size - 1;
   check_block();
   show_current_line_at_start();
 }
@@ -163,12 +161,12 @@ void move_block() {
 void delete_block() {
   if (ed.block_marked == 0 || document_empty()) return;
   store_line();
-  const int16_t size = block_size();
-  const auto here = static_cast<int16_t>(ed.current_line_number);
+  const LineNumber size = block_size();
+  const LineNumber here = ed.current_line_number;
   const bool inside = here >= ed.block_start && here <= ed.block_end;
   LineNode* node = line_node(ed.block_start);
   LineNode* before = node->previous;
-  int16_t removed = 0;
+  LineNumber removed = 0;
   for (; removed < size && node != nullptr; ++removed) {
     LineNode* next = node->next;
     remove_line(node, 0);
@@ -182,13 +180,13 @@ void delete_block() {
     // The line now at the block's start, the last line when fewer remain.
     if (node == nullptr) {
       node = before;
-      ed.current_line_number = static_cast<uint16_t>(ed.block_start - 1);
+      ed.current_line_number = ed.block_start - 1;
     } else {
-      ed.current_line_number = static_cast<uint16_t>(ed.block_start);
+      ed.current_line_number = ed.block_start;
     }
     ed.current_line = node;
   } else if (here > ed.block_end) {
-    ed.current_line_number = static_cast<uint16_t>(ed.current_line_number - removed);
+    ed.current_line_number -= removed;
   }
   ed.block_marked = 0;
   ed.block_start = ed.block_end = -1;
@@ -210,7 +208,7 @@ void shift_block_lines(KeyCode direction) {
   store_line();
   LineNode* node = line_node(ed.block_start);
   LineBuffer text{};
-  for (int16_t i = 0; i < block_size() && node != nullptr; ++i, node = node->next) {
+  for (LineNumber i = 0; i < block_size() && node != nullptr; ++i, node = node->next) {
     text.fill(0);
     const int16_t length = text_length(node->text);
     if (direction == KEY_LEFT) {
@@ -230,7 +228,7 @@ void shift_block_lines(KeyCode direction) {
   const int16_t cursor = ed.cursor;
   load_line();
   ed.cursor = cursor;
-  const auto first_shown = static_cast<int16_t>(ed.current_line_number - (ed.cursor_row - ed.first_text_row));
-  const auto last_shown = static_cast<int16_t>(first_shown + (ed.last_text_row - ed.first_text_row));
+  const LineNumber first_shown = ed.current_line_number - (ed.cursor_row - ed.first_text_row);
+  const LineNumber last_shown = first_shown + (ed.last_text_row - ed.first_text_row);
   if (ed.block_start <= last_shown && ed.block_end >= first_shown) redraw_window();
 }

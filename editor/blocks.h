@@ -3,9 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/editor_state.h"
 #include "toolkit/key_codes.h"
 
-void set_block_bound(int16_t which, uint16_t line);  // 0 start (101), 1 end (102)
+void set_block_bound(int16_t which, LineNumber line);  // 0 start (101), 1 end (102)
 void check_block();
 void unmark_block();     // 107
 void copy_block();       // 103
@@ -15,10 +16,10 @@ void write_block();      // 108
 void shift_block_lines(KeyCode direction);  // 109 left, 110 right
 // Called by every line insertion (+1) and removal (-1): markers at or after
 // the current line number move by delta.
-void shift_markers(int16_t delta);
+void shift_markers(LineNumber delta);
 // Called by Enter, the line insertions (+1 from the line they started on)
 // and removals that ask for it (-1 from the current line).
-void shift_block(KeyCode key, int16_t delta, uint16_t line);
+void shift_block(KeyCode key, LineNumber delta, LineNumber line);
 // Lines read in after line first_line - 1 (a file inserted): the markers
 // and block bounds at or below first_line move down by count.
 void shift_for_inserted_lines(int64_t first_line, int64_t count);

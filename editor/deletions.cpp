@@ -47,7 +47,7 @@ bool join_next_line() {
   if (next_length == 0) {
     remove_line(next, 1);
     if (ed.cursor_row < ed.last_text_row) {
-      draw_lines_from(static_cast<uint16_t>(ed.current_line_number + 1), static_cast<int16_t>(ed.cursor_row + 1),
+      draw_lines_from(ed.current_line_number + 1, static_cast<int16_t>(ed.cursor_row + 1),
                       ed.current_line->next);
     }
     return true;
@@ -83,7 +83,7 @@ void delete_char(int16_t count) {
 void delete_prev_char() {
   const bool at_start = ed.cursor == 0;
   const bool on_char = ed.cursor < line_buffer_length();
-  const uint16_t line = ed.current_line_number;
+  const LineNumber line = ed.current_line_number;
   const int16_t cursor = ed.cursor;
   move_cursor(KEY_LEFT);
   if (ed.current_line_number == line && ed.cursor == cursor) return;  // first line, column 0
@@ -101,7 +101,7 @@ void delete_word(KeyCode direction) {
       return;
     }
     const int16_t old_cursor = ed.cursor;
-    const uint16_t line = ed.current_line_number;
+    const LineNumber line = ed.current_line_number;
     move_cursor(KEY_CTRL_LEFT);
     if (ed.current_line_number != line) return;  // Ctrl-Left left the line: nothing to remove
     remove_text(ed.cursor, old_cursor);

@@ -46,18 +46,18 @@ void show_config_error_box(const char* message) { show_error_box_editor("%s", me
 
 void handle_text_click() {
   // The bar counts positions from 0, the editor its lines from 1.
-  uint16_t position = static_cast<uint16_t>(ed.current_line_number - 1);
+  LineNumber position = ed.current_line_number - 1;
   if (apply_scroll_click(ed.text_window, SCROLL_EDGE_RIGHT, &position, ed.line_count) == 1) {
-    goto_line(static_cast<uint16_t>(position + 1), 1);
+    goto_line(position + 1, 1);
     return;
   }
   const int16_t row = get_mouse_row_in_window(), column = get_mouse_col_in_window();
   if (row < ed.first_text_row || row > ed.last_text_row || column == 0 || column >= tk.win_width - 1) return;
-  const int32_t target = ed.current_line_number + (row - ed.cursor_row);
+  const LineNumber target = ed.current_line_number + (row - ed.cursor_row);
   if (target < 1 || target > ed.line_count) return;
   if (target != ed.current_line_number) {
     store_line();
-    goto_line(static_cast<uint16_t>(target), 1);
+    goto_line(target, 1);
   }
   ed.cursor_column = static_cast<int16_t>(column + ed.horizontal_scroll - 1);
   set_cursor_from_column();

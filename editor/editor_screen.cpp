@@ -39,9 +39,8 @@ class InWindow {
 
 int16_t text_rows() { return static_cast<int16_t>(ed.last_text_row - ed.first_text_row + 1); }
 
-bool in_block(uint16_t line) {
-  return ed.block_marked && ed.block_start >= 0 && line >= static_cast<uint16_t>(ed.block_start) &&
-         line <= static_cast<uint16_t>(ed.block_end);
+bool in_block(LineNumber line) {
+  return ed.block_marked && ed.block_start >= 0 && line >= ed.block_start && line <= ed.block_end;
 }
 
 // The text of a line as shown: the line buffer for the current line.
@@ -66,7 +65,7 @@ void clear_text_row(int16_t row) {
 
 int16_t text_width() { return static_cast<int16_t>(std::min(tk.last_col + 1 - 2, 250)); }
 
-void draw_line(uint16_t line_number, int16_t row, const char* text, int16_t whole) {
+void draw_line(LineNumber line_number, int16_t row, const char* text, int16_t whole) {
   InWindow in(ed.text_window);
   const uint8_t attr = in_block(line_number) ? tk.attr_reverse : tk.attr_normal;
   const int16_t width = text_width();
@@ -90,7 +89,7 @@ void draw_line(uint16_t line_number, int16_t row, const char* text, int16_t whol
 
 void draw_current_line_from_cursor() { draw_line(ed.current_line_number, ed.cursor_row, ed.line_buffer.data(), 0); }
 
-void draw_lines_from(uint16_t line_number, int16_t row, LineNode* node) {
+void draw_lines_from(LineNumber line_number, int16_t row, LineNode* node) {
   InWindow in(ed.text_window);
   if (row == ed.first_text_row) {
     ed.top_node = node;
@@ -112,7 +111,7 @@ void draw_lines_from(uint16_t line_number, int16_t row, LineNode* node) {
 int16_t cursor_row_in_window() {
   if (document_empty()) return ed.first_text_row;
   if (ed.current_line_number < ed.top_line) return -1;
-  int32_t offset = ed.current_line_number - ed.top_line;
+  const LineNumber offset = ed.current_line_number - ed.top_line;
   if (offset >= text_rows()) return -1;
   return static_cast<int16_t>(ed.first_text_row + offset);
 }
@@ -127,7 +126,7 @@ void redraw_window() {
   // The line on the first text row: as many lines up as the cursor's row
   // lies below it, fewer near the start of the text.
   LineNode* node = ed.current_line;
-  uint16_t number = ed.current_line_number;
+  LineNumber number = ed.current_line_number;
   for (int16_t up = static_cast<int16_t>(ed.cursor_row - ed.first_text_row);
        up > 0 && node->previous != nullptr && node->previous != &ed.sentinel; --up) {
     node = node->previous;
@@ -169,7 +168,7 @@ void redraw_screen() {
     // One line down past the bottom: the window scrolls up a row.
     InWindow in(ed.text_window);
     delete_window_line(ed.first_text_row);
-    ed.top_line = static_cast<uint16_t>(ed.top_line + 1);
+    ++ed.top_line;
     if (ed.top_node != nullptr && ed.top_node->next != nullptr) ed.top_node = ed.top_node->next;
     recompute_bottom_node();
     ed.cursor_row = ed.last_text_row;
@@ -210,7 +209,7 @@ void build_editor_screen() {
 
 void draw_status() {
   InWindow in(ed.status_window);
-  print_at(STATUS_ROW, 7, tk.attr_normal, "%5u", static_cast<unsigned>(ed.current_line_number));
+  print_at(STATUS_ROW, 7, tk.attr_normal, "%5ld", static_cast<long>(ed.current_line_number));
   print_at(STATUS_ROW, 18, tk.attr_normal, "%3d", ed.cursor_column + 1);
   // The stand-in's heap is larger than the field shows.
   long kilobytes = std::min<long>(static_cast<long>(far_heap_free() / 1024), 999);

@@ -24,8 +24,8 @@ void set_cursor_from_column();
 
 // ---- Drawing ----
 void build_editor_screen();
-void draw_line(uint16_t line_number, int16_t row, const char* text, int16_t whole);
-void draw_lines_from(uint16_t line_number, int16_t row, LineNode* node);
+void draw_line(LineNumber line_number, int16_t row, const char* text, int16_t whole);
+void draw_lines_from(LineNumber line_number, int16_t row, LineNode* node);
 void redraw_screen();
 void redraw_window();
 int16_t cursor_row_in_window();

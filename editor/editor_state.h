@@ -13,6 +13,10 @@
 #include "runtime/hint_lines.h"
 #include "toolkit/key_codes.h"
 
+// A line number or a count of lines: 1-based, 32-bit, so that a file of
+// millions of lines is numbered whole; -1 marks a block bound not set.
+using LineNumber = int32_t;
+
 // One line of the document, on the heap. The text is zero-ended, never ends
 // in a blank and is null for an empty line (capacity 0); capacity is the
 // bytes allocated for it (length + 1).
@@ -33,6 +37,15 @@ constexpr std::size_t MEMORY_RESERVE = 8000;
 // The longest line a file's line gives (a longer one is split).
 constexpr int LOADED_LINE_MAX = LINE_BUFFER_SIZE - 1;
 
+// How the file's text was laid out in bytes, kept from the load for the
+// save: a new document has CR LF line ends, the last line ended too, and
+// no end mark.
+struct TextLayout {
+  bool lf_only = false;        // every line ended in LF alone
+  bool final_line_end = true;  // the last line ended with a line end
+  bool end_mark = false;       // a Ctrl-Z was the file's last byte
+};
+
 // The current file's full path: at most 79 characters and the NUL.
 constexpr std::size_t FILE_NAME_SIZE = 80;
 constexpr int MARKER_COUNT = 10;
@@ -49,7 +62,7 @@ using FKeyLabelRows = std::array<FKeyLabels, 4>;
 struct RememberedPosition {
   int16_t column = 0;
   LineNode* line = nullptr;
-  uint16_t number = 1;
+  LineNumber number = 1;
 };
 
 struct EditorState {
@@ -66,17 +79,18 @@ struct EditorState {
   int16_t text_window = 0;    // row 4 to the row above the key bar
 
   // ---- The document ----
+  TextLayout layout{};
   LineNode sentinel{};  // heads the list; never counted or shown
   LineNode* current_line = nullptr;  // the sentinel when the document is empty
-  uint16_t current_line_number = 1;
-  uint16_t line_count = 0;
+  LineNumber current_line_number = 1;
+  LineNumber line_count = 0;
   LineBuffer line_buffer{};
   int16_t cursor = 0;  // index in line_buffer of the character under the cursor
   uint8_t line_dirty = 0;
 
   // ---- Movement ----
   int16_t movement_code = MOVED_NONE;
-  uint16_t lines_moved = 0;
+  LineNumber lines_moved = 0;
   RememberedPosition remembered{};
 
   // ---- The screen ----
@@ -86,15 +100,15 @@ struct EditorState {
   int16_t cursor_column = 0;   // display column, tabs expanded
   int16_t horizontal_scroll = 0;  // a multiple of 8
   int16_t right_edge = 0;
-  uint16_t top_line = 1;  // number of the line on the first text row
+  LineNumber top_line = 1;  // number of the line on the first text row
   LineNode* top_node = nullptr;
   LineNode* bottom_node = nullptr;
 
   // ---- Block and markers (line numbers; -1 = not set) ----
-  int16_t block_start = -1;
-  int16_t block_end = -1;
+  LineNumber block_start = -1;
+  LineNumber block_end = -1;
   int16_t block_marked = 0;
-  std::array<uint16_t, MARKER_COUNT> markers{};
+  std::array<LineNumber, MARKER_COUNT> markers{};
 
   // ---- Settings ----
   EditorConfig config{};

@@ -104,21 +104,35 @@ int16_t modifier_row() {
 
 bool key_queue_waiting() { return idle.key_queue[0] != 0; }
 
+// Ticks a modifier is held before its labels show (about 165 ms).
+constexpr uint32_t MODIFIER_DELAY = 3;
+
 }  // namespace
 
 KeyCode read_key_with_bar(FKeyLabelRows& rows) {
   if (is_key_waiting() || key_queue_waiting()) return get_key();
-  uint32_t deadline = read_bios_ticks() + 3;
   CursorState cursor{};
   save_cursor(&cursor);
   int16_t shown = FKEY_ROW_PLAIN;
+  // A held modifier's labels show once it has been held MODIFIER_DELAY
+  // ticks, counted from the start of the wait or from when it was first
+  // seen held. The tick is read only while a modifier waits for its
+  // labels: a wait with none held reads no clock, so the machine may sleep.
+  bool held = modifier_row() != FKEY_ROW_PLAIN;
+  uint32_t held_since = held ? read_bios_ticks() : 0;
   KeyCode key = 0;
   while (key == 0 && !is_key_waiting()) {
     int16_t row = modifier_row();
     if (row == FKEY_ROW_PLAIN) {
-      deadline = read_bios_ticks() + 3;
-    } else if (read_bios_ticks() < deadline) {
-      row = shown;
+      held = false;
+    } else if (row != shown) {
+      const uint32_t now = read_bios_ticks();
+      if (!held) {
+        held = true;
+        held_since = now;
+      }
+      // Past midnight the count starts again: the delay is over.
+      if (now >= held_since && now - held_since < MODIFIER_DELAY) row = shown;
     }
     if (row != shown) {
       draw_fkey_bar_editor(rows[static_cast<std::size_t>(row)]);

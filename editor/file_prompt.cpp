@@ -55,13 +55,26 @@ int16_t file_prompt(char* buffer, const char* title) {
     pop_zones();
     if (chosen == nullptr) return 0;
     if (!is_new_file_entry(chosen)) {
-      std::snprintf(buffer, FILE_PROMPT_SIZE, "%s", chosen);
-      return 1;
+      if (std::strlen(chosen) < FILE_PROMPT_SIZE) {
+        std::snprintf(buffer, FILE_PROMPT_SIZE, "%s", chosen);
+        return 1;
+      }
+      report_name_too_long();
+      continue;
     }
     buffer[0] = 0;
     if (!ask_text(-1, -1, "Enter filename:", buffer, 65, title) || buffer[0] == 0) return 0;
-    if (normalise_new_name(buffer) == 0) return 1;
+    const int16_t typed = normalise_new_name(buffer);
+    if (typed == 0) return 1;
+    if (typed < 0) {
+      report_name_too_long();
+      buffer[0] = 0;
+    }
   }
+}
+
+void report_name_too_long() {
+  show_error_box_editor("File name too long: at most %d characters.", static_cast<int>(FILE_PROMPT_SIZE - 1));
 }
 
 int16_t normalise_new_name(char* name) {
@@ -80,7 +93,9 @@ int16_t normalise_new_name(char* name) {
   std::array<char, FILESPEC_MAX + 24> result{};
   std::snprintf(result.data(), result.size(), "%s%s%s%s", full.data(), root ? "" : "\\", file, ext);
   upcase(result.data());
-  const std::size_t n = std::min(std::strlen(result.data()), FILE_PROMPT_SIZE - 1);
+  // A path is never cut: one that does not fit is refused.
+  const std::size_t n = std::strlen(result.data());
+  if (n >= FILE_PROMPT_SIZE) return -1;
   std::memcpy(name, result.data(), n);
   name[n] = 0;
   if (std::strpbrk(name, "*?") == nullptr) return 0;

@@ -218,12 +218,12 @@ void search_next() {
     show_match();
     if (search_run.mode != SEARCH_REPLACE) return;
     const int16_t match = ed.cursor;
-    const int16_t replaced_before = search_run.replaced;
+    const int32_t replaced_before = search_run.replaced;
     const int16_t answer = ask_replace_action();
     if (answer != REPLACE_GO_ON) {
       if (answer == REPLACE_STOP_AFTER) back_to_start();
       run_message_printf(-1, -1, "Replace Totals", "%d items were changed. Press any key to continue.",
-                         search_run.replaced);
+                         static_cast<int>(search_run.replaced));
       return;
     }
     // Backward the search goes on before the match; forward after the
@@ -237,7 +237,7 @@ void search_next() {
   if (search_run.mode == SEARCH_REPLACE && search_run.replaced > 0) {
     return_to_position(1);
     run_message_printf(-1, -1, "Replace Totals", "%d items were changed. Press any key to continue.",
-                       search_run.replaced);
+                       static_cast<int>(search_run.replaced));
   } else {
     report_not_found();
   }

@@ -28,7 +28,7 @@ struct SearchRun {
   std::array<char, SEARCH_TEXT_SIZE> pattern{};  // lower-cased when the case is ignored
   int16_t length = 0;
   int16_t mode = SEARCH_FIND;
-  int16_t replaced = 0;
+  int32_t replaced = 0;  // as many as the document has lines and more
   int16_t global = 0;
 };
 

@@ -14,7 +14,7 @@
 
 void add_line(int16_t variant) {
   store_line();
-  const uint16_t start = ed.current_line_number;
+  const LineNumber start = ed.current_line_number;
   const bool was_empty = document_empty();
   std::array<char, LINE_BUFFER_SIZE + 1> copy{};
   if (variant == 0 && ed.current_line->text != nullptr) std::strncpy(copy.data(), ed.current_line->text, LINE_BUFFER_SIZE);
@@ -30,7 +30,7 @@ void add_line(int16_t variant) {
     ed.current_line_number = 1;
     load_line();
   } else if (variant == 2) {
-    ed.current_line_number = static_cast<uint16_t>(ed.current_line_number + 1);
+    ++ed.current_line_number;
   }
   shift_block(0, 1, start);
   if (was_empty) {

@@ -6,6 +6,7 @@
 #include "editor/blocks.h"
 #include "editor/editor_screen.h"
 #include "editor/editor_versions.h"
+#include "editor/line_store.h"
 #include "platform/memory.h"
 
 namespace {
@@ -26,14 +27,14 @@ int16_t text_length(const char* text) {
 int16_t line_buffer_length() { return text_length(ed.line_buffer.data()); }
 
 LineNode* new_line_node(char* text) {
-  auto* node = static_cast<LineNode*>(far_calloc(1, sizeof(LineNode)));
+  auto* node = static_cast<LineNode*>(line_store_take(sizeof(LineNode)));
   if (node == nullptr) return nullptr;
   if (text != nullptr) {
     int16_t length = cut_trailing_blanks(text);
     if (length > 0) {
-      node->text = static_cast<char*>(far_calloc(static_cast<std::size_t>(length) + 1, 1));
+      node->text = static_cast<char*>(line_store_take(static_cast<std::size_t>(length) + 1));
       if (node->text == nullptr) {
-        far_free(node);
+        line_store_give_back(node, sizeof(LineNode));
         return nullptr;
       }
       std::memcpy(node->text, text, static_cast<std::size_t>(length));
@@ -41,6 +42,12 @@ LineNode* new_line_node(char* text) {
     }
   }
   return node;
+}
+
+void free_line_node(LineNode* node) {
+  if (node == nullptr || node == &ed.sentinel) return;
+  set_line_capacity(node, 0);
+  line_store_give_back(node, sizeof(LineNode));
 }
 
 int16_t link_line_after(LineNode* node, char* text) {
@@ -63,15 +70,15 @@ int16_t insert_line_after(LineNode* node, char* text) {
 
 int16_t set_line_capacity(LineNode* node, int16_t length) {
   if (length < 1) {
-    far_free(node->text);
+    line_store_give_back(node->text, static_cast<std::size_t>(node->capacity));
     node->text = nullptr;
     node->capacity = 0;
     return 1;
   }
   if (node->capacity == length + 1) return 1;
-  auto* block = static_cast<char*>(far_calloc(static_cast<std::size_t>(length) + 1, 1));
+  auto* block = static_cast<char*>(line_store_take(static_cast<std::size_t>(length) + 1));
   if (block == nullptr) return -1;
-  far_free(node->text);
+  line_store_give_back(node->text, static_cast<std::size_t>(node->capacity));
   node->text = block;
   node->capacity = static_cast<int16_t>(length + 1);
   return 1;
@@ -93,8 +100,7 @@ int16_t remove_line(LineNode* node, int16_t block_flag) {
   ed.modified = 1;
   if (node->previous != nullptr) node->previous->next = node->next;
   if (node->next != nullptr) node->next->previous = node->previous;
-  far_free(node->text);
-  far_free(node);
+  free_line_node(node);
   --ed.line_count;
   shift_markers(-1);
   if (block_flag == 1) shift_block(0, -1, ed.current_line_number);
@@ -120,13 +126,13 @@ void store_line() {
   if (was_empty && ed.sentinel.next != nullptr) ed.current_line = ed.sentinel.next;
 }
 
-int16_t find_line(uint16_t number, LineNode** out) {
+int16_t find_line(LineNumber number, LineNode** out) {
   LineNode* node = ed.sentinel.next;
   if (node == nullptr) {
     *out = &ed.sentinel;
     return 1;
   }
-  for (uint16_t n = 1; n < number && node->next != nullptr; ++n) node = node->next;
+  for (LineNumber n = 1; n < number && node->next != nullptr; ++n) node = node->next;
   *out = node;
   return 1;
 }
@@ -136,12 +142,7 @@ void report_out_of_memory() {
 }
 
 void free_document() {
-  LineNode* node = ed.sentinel.next;
-  while (node != nullptr) {
-    LineNode* next = node->next;
-    far_free(node->text);
-    far_free(node);
-    node = next;
-  }
+  // Every line lives in the line store: its pages go back whole.
+  line_store_release();
   ed.sentinel = LineNode{};
 }

@@ -9,6 +9,8 @@
 // A new, unlinked line with a copy of the text (null or empty: no text), or
 // null when memory runs out. The text's trailing blanks are cut in place.
 LineNode* new_line_node(char* text);
+// Frees a line made by new_line_node that is not (or no longer) linked.
+void free_line_node(LineNode* node);
 // A new line after the node; line count + 1 and the markers move
 // (shift_markers). -1 with nothing changed while fewer than MEMORY_RESERVE
 // bytes are free or when the allocation fails.
@@ -31,7 +33,7 @@ void load_line();
 void store_line();
 // The node of a 1-based line number: past the end the last line, in an
 // empty document the sentinel. Always 1.
-int16_t find_line(uint16_t number, LineNode** out);
+int16_t find_line(LineNumber number, LineNode** out);
 // "Out of memory. Please save file." (modified) or "Out of memory.".
 void report_out_of_memory();
 // Frees every line and clears the sentinel.

@@ -1,5 +1,6 @@
 // The ten markers (line numbers for quick jumps), their set and go-to
 // dialogs, and the line-jump box.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -18,11 +19,10 @@
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
 
-void shift_markers(int16_t delta) {
-  for (uint16_t& marker : ed.markers) {
+void shift_markers(LineNumber delta) {
+  for (LineNumber& marker : ed.markers) {
     if (marker < ed.current_line_number) continue;
-    const int moved = marker + delta;
-    marker = static_cast<uint16_t>(moved < 1 ? 1 : moved > 0xFFFF ? 0xFFFF : moved);
+    marker = std::max<LineNumber>(marker + delta, 1);
   }
 }
 
@@ -83,5 +83,5 @@ void line_jump() {
   if (ask_number(-1, -1, " Line Jump ", "Goto which line", 1, &number, 1, last) == 0) return;
   if (number < 1 || number > last) return;
   store_line();
-  goto_line(static_cast<uint16_t>(number), 1);
+  goto_line(number, 1);
 }

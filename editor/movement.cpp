@@ -17,9 +17,9 @@ bool is_word_char(char c) {
 char at(int16_t i) { return ed.line_buffer[static_cast<std::size_t>(i)]; }
 
 // Walks n lines with the buffer stored first and reloaded after a move.
-uint16_t cross_lines(bool up, uint16_t n) {
+LineNumber cross_lines(bool up, LineNumber n) {
   store_line();
-  uint16_t walked = up ? lines_up(n) : lines_down(n);
+  LineNumber walked = up ? lines_up(n) : lines_down(n);
   if (walked > 0) load_line();
   return walked;
 }
@@ -57,12 +57,12 @@ bool word_right() {
 // The view moves until the current line stands on `row`.
 void scroll_to_row(int16_t row) {
   while (ed.cursor_row < row) {
-    uint16_t top = ed.top_line;
+    LineNumber top = ed.top_line;
     scroll_view_down();
     if (ed.top_line == top) break;
   }
   while (ed.cursor_row > row) {
-    uint16_t top = ed.top_line;
+    LineNumber top = ed.top_line;
     scroll_view_up();
     if (ed.top_line == top) break;
   }
@@ -80,27 +80,27 @@ bool crosses_lines(KeyCode key) {
 
 }  // namespace
 
-uint16_t lines_up(uint16_t n) {
-  uint16_t walked = 0;
+LineNumber lines_up(LineNumber n) {
+  LineNumber walked = 0;
   while (walked < n && ed.current_line->previous != nullptr && ed.current_line->previous != &ed.sentinel) {
     ed.current_line = ed.current_line->previous;
     ++walked;
   }
-  ed.current_line_number = static_cast<uint16_t>(ed.current_line_number - walked);
+  ed.current_line_number -= walked;
   ed.movement_code = KEY_UP;
-  ed.lines_moved = static_cast<uint16_t>(ed.lines_moved + walked);
+  ed.lines_moved += walked;
   return walked;
 }
 
-uint16_t lines_down(uint16_t n) {
-  uint16_t walked = 0;
+LineNumber lines_down(LineNumber n) {
+  LineNumber walked = 0;
   while (walked < n && ed.current_line->next != nullptr) {
     ed.current_line = ed.current_line->next;
     ++walked;
   }
-  ed.current_line_number = static_cast<uint16_t>(ed.current_line_number + walked);
+  ed.current_line_number += walked;
   ed.movement_code = KEY_DOWN;
-  ed.lines_moved = static_cast<uint16_t>(ed.lines_moved + walked);
+  ed.lines_moved += walked;
   return walked;
 }
 
@@ -144,25 +144,25 @@ KeyCode move_cursor(KeyCode key) {
       if (cross_lines(false, 1) == 0) return 0;
       break;
     case KEY_PGUP:
-      cross_lines(true, static_cast<uint16_t>(window_rows()));
+      cross_lines(true, window_rows());
       break;
     case KEY_PGDN:
-      cross_lines(false, static_cast<uint16_t>(window_rows()));
+      cross_lines(false, window_rows());
       break;
     case KEY_CTRL_PGUP:
-      cross_lines(true, static_cast<uint16_t>(std::max(0, ed.cursor_row - first)));
+      cross_lines(true, std::max(0, ed.cursor_row - first));
       break;
     case KEY_CTRL_PGDN:
-      cross_lines(false, static_cast<uint16_t>(std::max(0, last - ed.cursor_row)));
+      cross_lines(false, std::max(0, last - ed.cursor_row));
       break;
     case KEY_CTRL_HOME:
       ed.cursor_column = 0;
-      cross_lines(true, 65535);
+      cross_lines(true, ed.current_line_number);
       ed.cursor = 0;
       break;
     case KEY_CTRL_END:
       ed.cursor_column = 0;
-      cross_lines(false, 65000);
+      cross_lines(false, ed.line_count);
       ed.cursor = 0;
       break;
     case 23:  // Ctrl-W
@@ -189,7 +189,7 @@ KeyCode move_cursor(KeyCode key) {
 
 void scroll_view_down() {
   if (ed.top_line <= 1) return;
-  ed.top_line = static_cast<uint16_t>(ed.top_line - 1);
+  --ed.top_line;
   if (ed.cursor_row >= ed.last_text_row) {
     store_line();
     if (lines_up(1) > 0) load_line();
@@ -201,9 +201,9 @@ void scroll_view_down() {
 }
 
 void scroll_view_up() {
-  uint16_t bottom = static_cast<uint16_t>(ed.top_line + (ed.last_text_row - ed.first_text_row));
+  const LineNumber bottom = ed.top_line + (ed.last_text_row - ed.first_text_row);
   if (bottom >= ed.line_count) return;
-  ed.top_line = static_cast<uint16_t>(ed.top_line + 1);
+  ++ed.top_line;
   if (ed.cursor_row <= ed.first_text_row) {
     store_line();
     if (lines_down(1) > 0) load_line();
@@ -214,14 +214,14 @@ void scroll_view_up() {
   ed.movement_code = MOVED_SCROLLED;
 }
 
-void goto_line(uint16_t number, int16_t redraw) {
+void goto_line(LineNumber number, int16_t redraw) {
   store_line();
-  number = std::clamp<uint16_t>(number, 1, std::max<uint16_t>(ed.line_count, 1));
-  uint16_t walked = 0;
+  number = std::clamp<LineNumber>(number, 1, std::max<LineNumber>(ed.line_count, 1));
+  LineNumber walked = 0;
   if (number < ed.current_line_number)
-    walked = lines_up(static_cast<uint16_t>(ed.current_line_number - number));
+    walked = lines_up(ed.current_line_number - number);
   else if (number > ed.current_line_number)
-    walked = lines_down(static_cast<uint16_t>(number - ed.current_line_number));
+    walked = lines_down(number - ed.current_line_number);
   if (redraw && walked > 0) {
     load_line();
     redraw_screen();

@@ -3,14 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/editor_state.h"
 #include "toolkit/key_codes.h"
 
 // 0 when the key moved the cursor (or was a movement key that could not),
 // else the key itself for dispatch_command.
 KeyCode move_cursor(KeyCode key);
-uint16_t lines_up(uint16_t n);
-uint16_t lines_down(uint16_t n);
-void goto_line(uint16_t number, int16_t redraw);
+LineNumber lines_up(LineNumber n);
+LineNumber lines_down(LineNumber n);
+void goto_line(LineNumber number, int16_t redraw);
 void remember_position();
 void return_to_position(int16_t redraw);
 // Scroll the view by one line: Ctrl-W (down, the text moves down) and

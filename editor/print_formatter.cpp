@@ -26,6 +26,7 @@ namespace {
 constexpr int INPUT_LINE_SIZE = 256;
 constexpr int INPUT_CHUNK = 254;  // characters read at a time
 constexpr int EXPANSION_SIZE = 256;
+constexpr int CTRL_Z = 0x1A;
 const char* const PRINTER_DEVICE = "PRN";
 
 const PrintSettings& settings() { return *print_run.settings; }
@@ -128,16 +129,40 @@ void show_progress(int16_t row, int16_t column, long value) {
 // Reads one input line of at most 254 characters (a longer line goes on
 // as the next input line). The line end is kept. A line of exactly 254
 // characters takes its own line end, so it is not followed by an empty one.
+// The temporary file is read in binary: its line ends are LF or CR LF, as
+// the text's own, and only a Ctrl-Z that is its last byte ends it; any
+// other Ctrl-Z is a character of the text.
 struct InputReader {
   DosFile* file = nullptr;
-  int pending = -1;
+  int pending = -1;  // a character read ahead
+  int ahead = -1;    // a byte read ahead
+  void rewind() {
+    dos_fseek(file, 0, DOS_SEEK_SET);
+    pending = ahead = -1;
+  }
+  int byte() {
+    if (ahead >= 0) {
+      const int b = ahead;
+      ahead = -1;
+      return b;
+    }
+    return dos_fgetc(file);
+  }
   int next() {
     if (pending >= 0) {
       const int c = pending;
       pending = -1;
       return c;
     }
-    return dos_fgetc(file);
+    const int c = byte();
+    if (c != '\r' && c != CTRL_Z) return c;
+    ahead = byte();
+    if (c == '\r' && ahead == '\n') {
+      ahead = -1;
+      return '\n';
+    }
+    if (c == CTRL_Z && ahead < 0) return -1;
+    return c;
   }
   // false at the end of the file. ended: the line end was read.
   bool read(char* line, bool& ended) {
@@ -304,7 +329,7 @@ void end_page() {
 }
 
 int16_t print_text(const char* current_name, const char* temporary_name, const PrintSettings* given) {
-  DosFile* input = dos_fopen(temporary_name, "rt");
+  DosFile* input = dos_fopen(temporary_name, "rb");
   if (input == nullptr) {
     char shown[64];
     show_error_box_editor("Unable to open '%.55s'!", shorten_path(temporary_name, shown, 55, 0));
@@ -343,8 +368,7 @@ int16_t print_text(const char* current_name, const char* temporary_name, const P
   InputReader reader{input};
   for (int16_t copy = 1; copy <= s.copies && print_run.cancelled == 0; ++copy) {
     show_progress(3, 8, copy);
-    dos_fseek(input, 0, DOS_SEEK_SET);
-    reader.pending = -1;
+    reader.rewind();
     print_run.page_number = s.first_page;
     print_run.printed_line = 1;
     print_run.page_line = 0;

@@ -4,16 +4,13 @@
 #include "editor/editor_state.h"
 #include "editor/line_list.h"
 #include "editor/text_files.h"
+#include "editor/text_format.h"
 #include "platform/dos_files.h"
 
 int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)()) {
-  DosFile* file = dos_fopen(path, "wt");
+  DosFile* file = dos_fopen(path, "wb");
   if (file == nullptr) return 0;
-  bool good = true;
-  for (LineNode* node = first; node != nullptr && good; node = node == last ? nullptr : node->next) {
-    if (node->text != nullptr && dos_fputs(node->text, file) < 0) good = false;
-    if (good && dos_fputc('\n', file) < 0) good = false;
-  }
+  bool good = write_text_lines(file, first, last, ed.layout);
   if (good && dos_fflush(file) != 0) good = false;
   // The backup is made only once the new text is complete.
   if (good && before_replace != nullptr) before_replace();

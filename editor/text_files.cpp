@@ -12,6 +12,8 @@
 #include "editor/editor_versions.h"
 #include "editor/line_list.h"
 #include "editor/movement.h"
+#include "editor/text_format.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "runtime/common_boxes.h"
 #include "runtime/idle_hook.h"
@@ -22,8 +24,28 @@
 
 namespace {
 
-constexpr int STATUS_EVERY_LINES = 50;
 constexpr std::size_t DISPLAY_PATH_SIZE = FILE_NAME_SIZE + 16;
+
+// The line count runs on the status line while a file loads, drawn at most
+// every PROGRESS_STEP_MS; the clock is read only every few lines.
+constexpr int64_t PROGRESS_STEP_MS = 100;
+constexpr int PROGRESS_CHECK_LINES = 64;
+
+class ProgressClock {
+ public:
+  bool due() {
+    if (++lines_ < PROGRESS_CHECK_LINES) return false;
+    lines_ = 0;
+    const int64_t now = clock_now_ms();
+    if (now - drawn_ms_ < PROGRESS_STEP_MS) return false;
+    drawn_ms_ = now;
+    return true;
+  }
+
+ private:
+  int lines_ = 0;
+  int64_t drawn_ms_ = clock_now_ms();
+};
 
 const char* name_part(const char* path) {
   const char* slash = std::strrchr(path, '\\');
@@ -33,29 +55,6 @@ const char* name_part(const char* path) {
 bool file_exists(const char* path) {
   uint8_t attributes = 0;
   return dos_get_attributes(path, attributes) == DOS_OK;
-}
-
-// Reads one line of at most LOADED_LINE_MAX characters into out: 1 with a
-// line end read, 2 without one (the line was cut or the file ended), 0 at
-// the end. A NUL byte, which a line cannot hold, is read as a blank.
-int read_line(DosFile* file, char* out) {
-  int n = 0;
-  for (;;) {
-    if (n == LOADED_LINE_MAX) {
-      out[n] = 0;
-      return 2;
-    }
-    int c = dos_fgetc(file);
-    if (c < 0) {
-      out[n] = 0;
-      return n > 0 ? 2 : 0;
-    }
-    if (c == '\n') {
-      out[n] = 0;
-      return 1;
-    }
-    out[n++] = c == 0 ? ' ' : static_cast<char>(c);
-  }
 }
 
 // The path shown in messages: at most 45 columns.
@@ -133,8 +132,8 @@ int16_t write_range(char* path, int16_t block_flag, void (*before_replace)()) {
   LineNode* last = nullptr;
   if (block_flag) {
     if (!ed.block_marked) return 0;
-    find_line(static_cast<uint16_t>(ed.block_start), &first);
-    find_line(static_cast<uint16_t>(ed.block_end), &last);
+    find_line(ed.block_start, &first);
+    find_line(ed.block_end, &last);
   }
   uint8_t attr = 0;
   get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
@@ -166,36 +165,33 @@ bool make_backup_name(const char* path, const char* ext, char* out, std::size_t 
   return written > 0 && static_cast<std::size_t>(written) < size;
 }
 
-int16_t load_text(const char* path, LineNode* node) {
-  DosFile* file = dos_fopen(path, "rt");
-  if (file == nullptr) return 0;
+int16_t load_text(const char* path, LineNode* node, TextReader* reader) {
+  TextReader own;
+  TextReader& text = reader != nullptr ? *reader : own;
+  if (!text.open(path)) return 0;
   std::array<char, LINE_BUFFER_SIZE + 1> line{};
   int16_t result = 1;
-  bool previous_cut = false;
-  for (;;) {
-    int got = read_line(file, line.data());
-    if (got == 0) break;
-    // The line end of a line that filled a whole piece is no line of its own.
-    if (previous_cut && got == 1 && line[0] == 0) {
-      previous_cut = false;
-      continue;
-    }
-    previous_cut = got == 2;
+  ProgressClock progress;
+  while (text.next_line(line.data())) {
     if (link_line_after(node, line.data()) < 0) {
       show_error_box_editor("Out of memory!");
       result = -1;
       break;
     }
     node = node->next;
-    if (ed.line_count % STATUS_EVERY_LINES == 0 && ed.status_window > 0) draw_status();
+    if (ed.status_window > 0 && progress.due()) draw_status();
   }
   if (ed.status_window > 0) draw_status();
-  dos_fclose(file);
+  text.close();
   return result;
 }
 
 int16_t write_text(const char* path, int16_t block_flag) {
   std::array<char, FILE_PROMPT_SIZE> name{};
+  if (path != nullptr && std::strlen(path) >= name.size()) {
+    report_name_too_long();
+    return 0;
+  }
   if (path != nullptr) std::snprintf(name.data(), name.size(), "%s", path);
   return write_range(name.data(), block_flag, nullptr);
 }
@@ -228,13 +224,14 @@ int16_t load_new_file(const char* name) {
     if (answer == 'Y' && !save_file()) return 0;
   }
   std::array<char, FILE_PROMPT_SIZE> chosen{};
+  static_assert(FILE_PROMPT_SIZE <= FILE_NAME_SIZE, "a chosen path fits the current file name");
+  if (name != nullptr && std::strlen(name) >= chosen.size()) {
+    report_name_too_long();
+    return 0;
+  }
   if (name != nullptr) std::snprintf(chosen.data(), chosen.size(), "%s", name);
   if (chosen[0] == 0 || std::strpbrk(chosen.data(), "*?") != nullptr) {
     if (!file_prompt(chosen.data(), "Load a New File")) return 0;
-  }
-  if (std::strlen(chosen.data()) >= FILE_NAME_SIZE) {
-    show_error_box_editor("File name too long: at most %d characters.", static_cast<int>(FILE_NAME_SIZE - 1));
-    return 0;
   }
   std::snprintf(ed.file_name.data(), ed.file_name.size(), "%s", chosen.data());
   free_document();
@@ -253,14 +250,23 @@ int16_t load_new_file(const char* name) {
   ed.block_start = ed.block_end = -1;
   ed.block_marked = 0;
 
-  if (load_text(ed.file_name.data(), &ed.sentinel) < 0) {
+  TextReader reader;
+  const int16_t loaded = load_text(ed.file_name.data(), &ed.sentinel, &reader);
+  if (loaded < 0) {
     ed.modified = 1;
     show_error_box_editor("File too big to load completely into memory.");
   }
+  ed.layout = loaded != 0 ? reader.layout() : TextLayout{};
   ed.current_line = ed.sentinel.next != nullptr ? ed.sentinel.next : &ed.sentinel;
   load_line();
   redraw_window();
   draw_ruler();
+  // Told once, so that nobody saves a changed file unknowingly.
+  if (loaded != 0 && reader.changes().any()) {
+    const char* lines[6] = {};
+    describe_load_changes(reader.changes(), lines);
+    show_message_box_calculator(nullptr, lines, " Warning! ");
+  }
   return 1;
 }
 

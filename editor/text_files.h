@@ -12,9 +12,11 @@ constexpr std::size_t FILE_PROMPT_SIZE = 80;
 // Backup names are built in a buffer this size.
 constexpr std::size_t BACKUP_NAME_SIZE = 80;
 
+class TextReader;
 // Appends the file's lines after the node: 1 done, 0 cannot be opened, -1
-// memory ran out (the lines read so far stay).
-int16_t load_text(const char* path, LineNode* node);
+// memory ran out (the lines read so far stay). The reader, when given,
+// tells afterwards how the file was laid out.
+int16_t load_text(const char* path, LineNode* node, TextReader* reader = nullptr);
 // The whole text (block_flag 0) or the block (1); a null path asks. 1 written.
 int16_t write_text(const char* path, int16_t block_flag);
 // Backup, then the text under the current name; 1 when written (modified
@@ -23,8 +25,15 @@ int16_t save_file();
 void insert_file();
 // 1 when a file name was settled (loaded or new), 0 when cancelled.
 int16_t load_new_file(const char* name);
+// 1 with the chosen full path in the buffer (FILE_PROMPT_SIZE bytes), 0
+// when cancelled. A path that does not fit is refused with its message and
+// the prompt asked again.
 int16_t file_prompt(char* buffer, const char* title);
+// 0 when the name was made a full path, 1 when it is a pattern to list, -1
+// when the full path would not fit into FILE_PROMPT_SIZE (name unchanged).
 int16_t normalise_new_name(char* name);
+// "File name too long: ...": a path longer than the editor holds.
+void report_name_too_long();
 void show_directory();
 // The backup name of a path: its extension replaced by ext ("BAK" or three
 // digits), ".ext" appended when the last part has none. False when it does

@@ -208,7 +208,7 @@ void reformat_paragraph_ed() {
   const int16_t left = ed.config.left_margin;
   const auto width = static_cast<std::size_t>(std::max(1, ed.config.right_margin - left + 1));
   LineNode* before = ed.current_line->previous;
-  const uint16_t number = ed.current_line_number;
+  const LineNumber number = ed.current_line_number;
   WorkArea words{area, 0};
   bool memory_failed = false;
 

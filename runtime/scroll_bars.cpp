@@ -81,7 +81,7 @@ void paint_scroll_bar(int16_t direction, int16_t row1, int16_t col1, int16_t row
   restore_cursor(&cursor);
 }
 
-int16_t apply_scroll_click(int16_t handle, int16_t edge, uint16_t* position, uint16_t total) {
+int16_t apply_scroll_click(int16_t handle, int16_t edge, int32_t* position, int32_t total) {
   push_window(static_cast<int16_t>(tk.current_window_id));
   select_window(handle);
   const int16_t row = get_mouse_row_in_window(), col = get_mouse_col_in_window();
@@ -117,14 +117,21 @@ int16_t apply_scroll_click(int16_t handle, int16_t edge, uint16_t* position, uin
   } else if (p == last) {
     ++moved;
   } else {
-    moved = static_cast<int32_t>(total) * (p - first + 1) / track;
+    moved = static_cast<int32_t>(static_cast<int64_t>(total) * (p - first + 1) / track);
     if (moved > 0) --moved;
   }
   // Kept below the total; with no positions at all, the first one.
   if (moved >= total) moved = total > 0 ? total - 1 : 0;
-  *position = static_cast<uint16_t>(moved);
+  *position = moved;
   pop_window();
   return 1;
+}
+
+int16_t apply_scroll_click(int16_t handle, int16_t edge, uint16_t* position, uint16_t total) {
+  int32_t wide = *position;
+  const int16_t moved = apply_scroll_click(handle, edge, &wide, static_cast<int32_t>(total));
+  if (moved == 1) *position = static_cast<uint16_t>(wide);
+  return moved;
 }
 
 void erase_edge_scroll_bar(int16_t edge) {

@@ -37,6 +37,8 @@ void paint_scroll_bar(int16_t direction, int16_t row1, int16_t col1, int16_t row
 // and *position was moved as the click asks (an arrow steps one place, the
 // track's first cell goes to the start, another track cell to its share of
 // the total), kept below total; else 0 and *position is left alone.
+int16_t apply_scroll_click(int16_t handle, int16_t edge, int32_t* position, int32_t total);
+// The same for a list of at most 65,535 positions.
 int16_t apply_scroll_click(int16_t handle, int16_t edge, uint16_t* position, uint16_t total);
 // Redraws the current window's edge line between its corners: the border
 // character in the border attribute when the window is framed, else blanks

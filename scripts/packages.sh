@@ -1,10 +1,14 @@
 # Debian packages the build and the tests need; sourced by ./test and ./run.
 PIVORA_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev zlib1g-dev console-setup-linux)
+# What the benchmarks compare with (scripts/bench_editor); not needed to build or test.
+PIVORA_BENCH_PACKAGES=(nano)
 
+# ensure_packages [PACKAGE...]: the given packages, by default PIVORA_PACKAGES.
 ensure_packages() {
   local missing=()
   local p
-  for p in "${PIVORA_PACKAGES[@]}"; do
+  [ $# -gt 0 ] || set -- "${PIVORA_PACKAGES[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -1,8 +1,8 @@
 # The editor as a new user meets it (tmux, 80 x 25): open a host file
 # through the file prompt, turn on word wrap and '.BAK' backups, type a
 # paragraph that wraps, move with Ctrl-Home, Ctrl-End and PgDn, save, and
-# leave with F10. The file on disk is what was typed; its backup is the
-# old text.
+# leave with F10. The file on disk is what was typed, with the file's own
+# line ends; its backup is the old text.
 #   bash editor_session_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -61,8 +61,9 @@ code=$(e2e_wait_exit e 10)
 [ "$code" = 0 ] || e2e_fail "exit code $code"
 
 expected=""
-for i in $(seq 1 40); do expected+="line $i"$'\r\n'; done
-expected+=$'Dear reader, this paragraph is typed past the right margin\r\nso that it wraps.\r\n'
+# A file whose lines end in LF alone keeps them.
+for i in $(seq 1 40); do expected+="line $i"$'\n'; done
+expected+=$'Dear reader, this paragraph is typed past the right margin\nso that it wraps.\n'
 [ "$(cat "$docs/letter.txt"; echo x)" = "${expected}x" ] || { e2e_fail "the saved file differs"; head -3 "$docs/letter.txt" >&2; }
 [ "$(cat "$docs/LETTER.BAK"; echo x)" = "${old}x" ] || e2e_fail "the backup is not the old text"
 [ -e "$docs/letter.txt" ] || e2e_fail "the file lost its host name"

@@ -120,16 +120,16 @@ TEST_F(EditorBlocksTest, MarkersMoveWithLinesFromTheCurrentOneOn) {
   ed.markers = {1, 2, 3, 4, 6, 1, 1, 1, 1, 1};
   char text[] = "new";
   ASSERT_EQ(insert_line_after(ed.current_line, text), 1);
-  EXPECT_EQ(ed.markers, (std::array<uint16_t, MARKER_COUNT>{1, 2, 4, 5, 7, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(ed.markers, (std::array<LineNumber, MARKER_COUNT>{1, 2, 4, 5, 7, 1, 1, 1, 1, 1}));
   go_to(1, 0);
   shift_markers(-1);
-  EXPECT_EQ(ed.markers, (std::array<uint16_t, MARKER_COUNT>{1, 1, 3, 4, 6, 1, 1, 1, 1, 1}));  // never below line 1
+  EXPECT_EQ(ed.markers, (std::array<LineNumber, MARKER_COUNT>{1, 1, 3, 4, 6, 1, 1, 1, 1, 1}));  // never below line 1
   // A copied block moves the markers at and after the insertion point.
   go_to(2, 0);
   ed.markers = {1, 2, 3, 4, 6, 1, 1, 1, 1, 1};
   set_block(5, 6);
   copy_block();
-  EXPECT_EQ(ed.markers, (std::array<uint16_t, MARKER_COUNT>{1, 4, 5, 6, 8, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(ed.markers, (std::array<LineNumber, MARKER_COUNT>{1, 4, 5, 6, 8, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace

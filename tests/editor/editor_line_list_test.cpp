@@ -8,6 +8,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/line_list.h"
+#include "editor/line_store.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -43,15 +44,14 @@ TEST_F(LineList, StoredTextsAreTrimmedAndEmptyLinesHoldNoText) {
   EXPECT_STREQ(node->text, "abc");
   EXPECT_EQ(node->capacity, 4);
   EXPECT_STREQ(text, "abc");  // the caller's text is cut in place
-  far_free(node->text);
-  far_free(node);
+  free_line_node(node);
 
   char blanks[] = "    ";
   node = new_line_node(blanks);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->text, nullptr);
   EXPECT_EQ(node->capacity, 0);
-  far_free(node);
+  free_line_node(node);
 }
 
 TEST_F(LineList, TypingIntoAnEmptyDocumentMakesTheFirstLineOnStore) {
@@ -108,10 +108,15 @@ TEST_F(LineList, AFailedStoreKeepsTheEditsInTheBuffer) {
   ed.line_dirty = 1;
   headless::install(headless::Script{}.key("Enter"));  // closes the error box
   init_screen();
-  fail_allocation_after(1);
+  // No room left in the line store and none to be had from the heap.
+  set_far_heap_free(0);
+  while (line_store_take(8) != nullptr) {
+  }
   store_line();
   EXPECT_EQ(ed.line_dirty, 1);
   EXPECT_STREQ(ed.current_line->text, "short");
+  EXPECT_TRUE(headless::screen_contains("Out of memory"));
+  set_far_heap_free(FAR_HEAP_DEFAULT_SIZE);
   store_line();
   EXPECT_EQ(ed.line_dirty, 0);
   EXPECT_STREQ(ed.current_line->text, "a longer line");

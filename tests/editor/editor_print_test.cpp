@@ -239,6 +239,35 @@ TEST_F(EditorPrintCommandTest, PrintsTheUnsavedTextOrOnlyTheBlock) {
   }
 }
 
+TEST_F(EditorPrintCommandTest, EveryLineReachesThePrinterWhateverTheTextsLayout) {
+  // The text goes to the printer through a temporary file in the text's
+  // own layout: a Ctrl-Z inside the text is printed as a character, and
+  // neither the line ends nor the end mark cut or add lines.
+  struct Case {
+    const char* name;
+    TextLayout layout;
+  };
+  const Case cases[] = {
+      {"CR LF", TextLayout{}},
+      {"LF alone", TextLayout{true, true, false}},
+      {"end mark, no last line end", TextLayout{false, false, true}},
+      {"LF alone, end mark", TextLayout{true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_text(headless::Script{}.key("F9"), {"one\x1a", "\x1a", "two\rthree", "last"});
+    ed.layout = c.layout;
+    print_command(0);
+    const auto lines = printed_lines();
+    ASSERT_EQ(lines.size(), 66u);
+    EXPECT_EQ(lines[4], padded("one\x1a"));
+    EXPECT_EQ(lines[5], padded("\x1a"));
+    EXPECT_EQ(lines[6], padded("two\rthree"));
+    EXPECT_EQ(lines[7], padded("last"));
+    EXPECT_EQ(lines[8], "");
+  }
+}
+
 TEST_F(EditorPrintCommandTest, CancelledSetupPrintsNothing) {
   open_text(headless::Script{}.key("F10"), {"one"});
   print_command(0);

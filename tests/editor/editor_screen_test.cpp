@@ -5,7 +5,10 @@
 
 #include "editor/editor_config.h"
 #include "editor_test_support.h"
+#include "editor/editor_versions.h"
+#include "platform/machine.h"
 #include "platform/pc_memory.h"
+#include "toolkit/screen.h"
 
 namespace {
 
@@ -89,24 +92,41 @@ TEST_F(EditorScreen, RulerOnAndOff) {
 }
 
 TEST_F(EditorScreen, HeldModifiersShowTheirKeyBarRows) {
+  // The row of a held modifier shows after about three ticks (165 ms),
+  // not before.
   struct Case {
     uint8_t shift;
+    int64_t held_ms;
     const char* bar;
   };
+  const char* plain = "1Help   2Menu   3SavFil 4NewFil 5AddLne 6DelLne 7Find   8Replac 9RetPVX 10Exit";
   const Case cases[] = {
-      {0x08, "1ASCTbl 2GoLine 3InsFil 4WrtFil 5DupLne 6DelBol 7JoinLn 8SplitL 9LneShL 10LneShR"},
-      {0x04, "1BlkBeg 2BlkEnd 3BlkHid 4BlkCpy 5BlkMov 6BlkDel 7BlkPrt 8BlkWrt 9BlkShL 10BlkShR"},
-      {0x01, "1Ruler  2CenLne 3SetMrk 4GoMrk  5InsLne 6DelEol 7TopScn 8CenScn 9BotScn 10SetInd"},
+      {0x08, 500, "1ASCTbl 2GoLine 3InsFil 4WrtFil 5DupLne 6DelBol 7JoinLn 8SplitL 9LneShL 10LneShR"},
+      {0x04, 500, "1BlkBeg 2BlkEnd 3BlkHid 4BlkCpy 5BlkMov 6BlkDel 7BlkPrt 8BlkWrt 9BlkShL 10BlkShR"},
+      {0x01, 500, "1Ruler  2CenLne 3SetMrk 4GoMrk  5InsLne 6DelEol 7TopScn 8CenScn 9BotScn 10SetInd"},
+      {0x08, 100, plain},
+      {0x00, 500, plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bar);
     headless::Script s;
-    open_file(s, "S.TXT").advance_ms(500);
+    open_file(s, "S.TXT").advance_ms(c.held_ms);
     auto result = run(s, {"editor"}, true, [&] { poke_byte(SEG_BIOS_DATA, BDA_SHIFT_STATE, c.shift); });
     ASSERT_TRUE(result.script_ended);
     EXPECT_EQ(row(24), c.bar);
     headless::uninstall();
   }
+}
+
+TEST_F(EditorScreen, AWaitWithNoModifierHeldReadsNoTick) {
+  // A tick read keeps the machine from sleeping: the key wait reads the
+  // tick only while a held modifier waits for its labels.
+  fresh_program(headless::Script{}.advance_seconds(1).advance_seconds(1).text("x"));
+  reset_editor();
+  init_screen();
+  const uint64_t before = clock_tick_reads();
+  EXPECT_EQ(read_key_with_bar(ed.fkey_labels), 'x');
+  EXPECT_EQ(clock_tick_reads(), before);
 }
 
 TEST_F(EditorScreen, ClipboardModeLabelsF9RetCut) {

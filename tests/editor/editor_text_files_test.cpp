@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "toolkit/screen.h"
 
 namespace {
+
+constexpr const char* SAVE_CHANGES_NOTE = "Saving will change this file.";
 
 class TextFiles : public ::testing::Test {
  protected:
@@ -47,41 +50,177 @@ class TextFiles : public ::testing::Test {
     ed.current_line = ed.sentinel.next != nullptr ? ed.sentinel.next : &ed.sentinel;
   }
 
+  // Loads D:\<name> as the editor does; true when the load showed the
+  // note that saving will change the file.
+  bool load_noting(const std::string& name) {
+    const std::string path = "D:\\" + name;
+    bool noted = false;
+    free_document();
+    headless::uninstall();
+    start(headless::Script{});
+    try {
+      load_new_file(path.c_str());
+    } catch (const headless::ScriptEnded&) {
+      noted = headless::screen_contains(SAVE_CHANGES_NOTE);
+      // Once more with the key that closes the note.
+      free_document();
+      headless::uninstall();
+      start(headless::Script{}.key("Enter"));
+      load_new_file(path.c_str());
+    }
+    return noted;
+  }
+
   TempKernelDir dir_;
 };
 
+// Every byte value but NUL and the blank once, in a scrambled order: one
+// LF, one CR (not before it), a Ctrl-Z inside the text, 8-bit bytes.
+std::string binary_without_nul_or_blank() {
+  std::string bytes;
+  for (int i = 1; i < 256; ++i)
+    if (i != ' ') bytes += static_cast<char>((i * 37) % 256 == 0 ? 1 : (i * 37) % 256);
+  return bytes;
+}
+
+// 1,024 bytes of noise.
+std::string random_bytes() {
+  std::string bytes;
+  uint32_t x = 12345;
+  for (int i = 0; i < 1024; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes += static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
 TEST_F(TextFiles, LoadAndSaveRoundTrips) {
+  // A file loaded and saved without an edit comes back byte for byte, or
+  // the load says that saving will change it.
   struct Case {
     const char* name;
     std::string file;
-    std::vector<std::string> lines;
-    std::string saved;
+    std::vector<std::string> lines;  // empty: not compared
+    std::string saved;               // empty: the file itself
+    bool noted;
   };
   const std::string l510(510, 'a'), l511(511, 'b'), l512(512, 'c'), l600(600, 'd');
   const Case cases[] = {
-      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}, "one\r\ntwo\r\n"},
-      {"LF only", "one\ntwo\n", {"one", "two"}, "one\r\ntwo\r\n"},
-      {"final Ctrl-Z", "one\r\ntwo\r\n\x1a", {"one", "two"}, "one\r\ntwo\r\n"},
-      {"no final line end", "one\r\ntwo", {"one", "two"}, "one\r\ntwo\r\n"},
-      {"tabs kept", "\tx\ty\r\n", {"\tx\ty"}, "\tx\ty\r\n"},
-      {"trailing blanks cut", "a  \r\n   \r\nb\t \r\n", {"a", "", "b\t"}, "a\r\n\r\nb\t\r\n"},
-      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}, "\r\n\r\nx\r\n"},
-      {"510 characters", l510 + "\r\n", {l510}, l510 + "\r\n"},
-      {"511 characters", l511 + "\r\nz\r\n", {l511, "z"}, l511 + "\r\nz\r\n"},
-      {"512 characters", l512 + "\r\n", {std::string(511, 'c'), "c"}, std::string(511, 'c') + "\r\nc\r\n"},
-      {"600 characters", l600 + "\r\n", {std::string(511, 'd'), std::string(89, 'd')},
-       std::string(511, 'd') + "\r\n" + std::string(89, 'd') + "\r\n"},
-      {"empty file", "", {}, ""},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}, "", false},
+      {"LF only", "one\ntwo\n", {"one", "two"}, "", false},
+      {"final Ctrl-Z", "one\r\ntwo\r\n\x1a", {"one", "two"}, "", false},
+      {"Ctrl-Z in the middle", "one\x1atwo\r\nthree\r\n\x1a\r\n", {"one\x1atwo", "three", "\x1a"}, "", false},
+      {"Ctrl-Z alone", "\x1a\x1a", {"\x1a"}, "", false},
+      {"no final line end", "one\r\ntwo", {"one", "two"}, "", false},
+      {"LF, no final line end, Ctrl-Z", "x\ny\x1a", {"x", "y"}, "", false},
+      {"a CR inside a line", "a\rb\r\nc\r\r\n", {"a\rb", "c\r"}, "", false},
+      {"tabs kept", "\tx\ty\r\n", {"\tx\ty"}, "", false},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}, "", false},
+      {"510 characters", l510 + "\n", {l510}, "", false},
+      {"511 characters", l511 + "\r\nz\r\n", {l511, "z"}, "", false},
+      {"511 characters, no line end", l511, {l511}, "", false},
+      {"empty file", "", {}, "", false},
+      {"every byte but NUL and blank", binary_without_nul_or_blank(), {}, "", false},
+      {"trailing blanks cut", "a  \r\n   \r\nb\t \r\n", {"a", "", "b\t"}, "a\r\n\r\nb\t\r\n", true},
+      {"512 characters", l512 + "\r\n", {std::string(511, 'c'), "c"}, std::string(511, 'c') + "\r\nc\r\n", true},
+      {"600 characters", l600 + "\n", {std::string(511, 'd'), std::string(89, 'd')},
+       std::string(511, 'd') + "\n" + std::string(89, 'd') + "\n", true},
+      {"NUL bytes", std::string("a\0b\r\n\0\r\n", 8), {"a b", ""}, "a b\r\n\r\n", true},
+      {"mixed line ends", "a\r\nb\nc\r\n", {"a", "b", "c"}, "a\r\nb\r\nc\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_host_file(host("IN.TXT"), c.file);
-    load("IN.TXT");
-    EXPECT_EQ(lines(), c.lines);
-    EXPECT_EQ(ed.line_count, c.lines.size());
-    EXPECT_EQ(write_text("D:\\OUT.TXT", 0), 1);
-    EXPECT_EQ(read_host_file(host("OUT.TXT")), c.saved);
+    EXPECT_EQ(load_noting("IN.TXT"), c.noted);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines(), c.lines);
+    }
+    ed.modified = 1;  // saved as it stands
+    EXPECT_EQ(save_file(), 1);
+    EXPECT_EQ(read_host_file(host("IN.TXT")), c.saved.empty() ? c.file : c.saved);
   }
+
+  // Noise: back as it was, or with the note.
+  const std::string noise = random_bytes();
+  write_host_file(host("IN.TXT"), noise);
+  const bool noted = load_noting("IN.TXT");
+  ed.modified = 1;
+  EXPECT_EQ(save_file(), 1);
+  EXPECT_TRUE(noted || read_host_file(host("IN.TXT")) == noise);
+  EXPECT_TRUE(noted);  // this noise holds NUL bytes
+}
+
+TEST_F(TextFiles, NewFilesAndWrittenBlocksEndTheirLinesInTheDocumentsWay) {
+  struct Case {
+    const char* name;
+    std::string file;  // none: a new document
+    std::string block;  // lines 2-3 written as a block
+    std::string whole;  // the text after a line typed at its start
+  };
+  const Case cases[] = {
+      {"new document", "", "", "typed\r\n"},
+      {"LF file", "a\nb\nc", "b\nc\n", "typed\na\nb\nc"},
+      {"CR LF file with end mark", "a\r\nb\r\nc\r\n\x1a", "b\r\nc\r\n", "typed\r\na\r\nb\r\nc\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(host("IN.TXT"));
+    if (!c.file.empty()) write_host_file(host("IN.TXT"), c.file);
+    EXPECT_FALSE(load_noting("IN.TXT"));
+    if (!c.file.empty()) {
+      ed.block_start = 2;
+      ed.block_end = 3;
+      ed.block_marked = 1;
+      EXPECT_EQ(write_text("D:\\BLOCK.TXT", 1), 1);
+      EXPECT_EQ(read_host_file(host("BLOCK.TXT")), c.block);
+    }
+    std::string typed = "typed";
+    if (document_empty())
+      replace_line_text(&ed.sentinel, typed.data());
+    else
+      insert_line_after(&ed.sentinel, typed.data());
+    ed.modified = 1;
+    EXPECT_EQ(save_file(), 1);
+    EXPECT_EQ(read_host_file(host("IN.TXT")), c.whole);
+  }
+}
+
+TEST_F(TextFiles, APathTooLongIsRefusedAndNothingIsWritten) {
+  // 88 characters: longer than the editor's 79, never cut to fit.
+  const std::string path = "D:\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" + std::string(63, 'C') + ".TXT";
+  ASSERT_EQ(path.size(), 88u);
+  std::filesystem::create_directories(host("AAAAAAAA/BBBBBBBB"));
+  struct Case {
+    const char* name;
+    std::function<int16_t()> act;
+  };
+  const Case cases[] = {
+      {"write", [&] { return write_text(path.c_str(), 0); }},
+      {"load", [&] { return load_new_file(path.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::uninstall();
+    start(headless::Script{});
+    EXPECT_THROW(c.act(), headless::ScriptEnded);  // the message waits for a key
+    EXPECT_TRUE(headless::screen_contains("File name too long: at most 79 characters."));
+    headless::uninstall();
+    start(headless::Script{}.key("Enter"));
+    EXPECT_EQ(c.act(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(host("AAAAAAAA/BBBBBBBB")));
+  }
+  // A name typed in a deep folder that would make the path too long is
+  // refused as it is.
+  std::filesystem::create_directories(host("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD"));
+  ASSERT_EQ(dos_chdir("D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD"), 0);
+  const char* names = "D:EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\IIIIIIII\\NOTE.TXT";
+  char typed[FILE_PROMPT_SIZE] = {};
+  std::snprintf(typed, sizeof typed, "%s", names);
+  EXPECT_EQ(normalise_new_name(typed), -1);
+  EXPECT_STREQ(typed, names);
+  char fits[FILE_PROMPT_SIZE] = "d:note.txt";
+  EXPECT_EQ(normalise_new_name(fits), 0);
+  EXPECT_STREQ(fits, "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\NOTE.TXT");
 }
 
 TEST_F(TextFiles, AMissingFileLoadsAsAnEmptyDocument) {
