@@ -6,8 +6,9 @@
 #include "editor/text_files.h"
 #include "platform/dos_files.h"
 
-int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)()) {
-  DosFile* file = dos_fopen(path, "wt");
+int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)(uint16_t),
+                           bool free_name_only) {
+  DosFile* file = dos_fopen(path, free_name_only ? "wxt" : "wt");
   if (file == nullptr) return 0;
   bool good = true;
   for (LineNode* node = first; node != nullptr && good; node = node == last ? nullptr : node->next) {
@@ -15,8 +16,8 @@ int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, vo
     if (good && dos_fputc('\n', file) < 0) good = false;
   }
   if (good && dos_fflush(file) != 0) good = false;
-  // The backup is made only once the new text is complete.
-  if (good && before_replace != nullptr) before_replace();
+  // The backup is asked for only once the new text is complete.
+  if (good && before_replace != nullptr) before_replace(dos_fileno(file));
   if (dos_fclose(file) != 0) good = false;
   return good ? 1 : -1;
 }
