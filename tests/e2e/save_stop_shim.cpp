@@ -85,40 +85,32 @@ bool writes(int flags) { return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)
 
 }  // namespace
 
+// The mode argument an open that creates a file has, into mode.
+#define TAKE_MODE(flags, mode)                      \
+  mode_t mode = 0;                                  \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {            \
+    va_list args;                                   \
+    va_start(args, flags);                          \
+    mode = static_cast<mode_t>(va_arg(args, int));  \
+    va_end(args);                                   \
+  }
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  TAKE_MODE(flags, mode);
   count(stop_at() > 0 && writes(flags) && inside(path));
   return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  TAKE_MODE(flags, mode);
   count(stop_at() > 0 && writes(flags) && inside(path));
   return real<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
 }
 
 int openat(int dir_fd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  TAKE_MODE(flags, mode);
   count(stop_at() > 0 && writes(flags) && (dir_fd == AT_FDCWD || path[0] == '/') && inside(path));
   return real<int (*)(int, const char*, int, ...)>("openat")(dir_fd, path, flags, mode);
 }

@@ -48,6 +48,15 @@ class SafeSaves : public EditorRun {
     write_host_file(home() / "EDITCFG.001", std::string(image.begin(), image.end()));
   }
   fs::path elsewhere() const { return kernel_dir() / "ELSEWHERE"; }
+  // An empty DOCS, and ELSEWHERE (outside what the user chose) with a
+  // file that links may point at.
+  void fresh_folders() const {
+    fs::remove_all(docs());
+    fs::remove_all(elsewhere());
+    fs::create_directories(docs());
+    fs::create_directories(elsewhere());
+    write_host_file(elsewhere() / "VICTIM.TXT", "victim\r\n");
+  }
 };
 
 // The save fails at the host (a write or the close): the editor never says
@@ -120,11 +129,7 @@ TEST_F(SafeSaves, BackupsAreRealFilesAndLinksStayLinks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(docs());
-    fs::remove_all(elsewhere());
-    fs::create_directories(docs());
-    fs::create_directories(elsewhere());
-    write_host_file(elsewhere() / "VICTIM.TXT", "victim\r\n");
+    fresh_folders();
     if (c.file_is_link) {
       write_host_file(elsewhere() / "REAL.TXT", "v0\r\n");
       fs::create_symlink(elsewhere() / "REAL.TXT", docs() / "A.TXT");
@@ -166,11 +171,7 @@ TEST_F(SafeSaves, UnsavedTextIsKeptUnderAFreeNameOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(docs());
-    fs::remove_all(elsewhere());
-    fs::create_directories(docs());
-    fs::create_directories(elsewhere());
-    write_host_file(elsewhere() / "VICTIM.TXT", "victim\r\n");
+    fresh_folders();
     write_host_file(docs() / "NOTES.TXT", "old text\r\n");
     for (const auto& [name, text] : c.files) write_host_file(docs() / name, text);
     for (const std::string& name : c.links) fs::create_symlink(elsewhere() / "VICTIM.TXT", docs() / name);
@@ -252,26 +253,13 @@ TEST_F(SafeSaves, AFileInUseOrNotWritableOpensReadOnly) {
 }
 
 // The hold on the file edited, at the level of the file commands.
-class DocumentHold : public ::testing::Test {
+class DocumentHold : public EditorFiles {
  protected:
-  void SetUp() override { start(headless::Script{}); }
-  void TearDown() override {
-    free_document();
-    headless::uninstall();
-  }
-  void start(const headless::Script& script) {
-    fresh_program(script);
-    reset_editor();
-    init_screen();
-    dos_map_drive(3, dir_.path());  // D:
-    dos_set_current_drive(3);
-  }
   // Another program's hold on path: 0 when it could take none.
   static int held_by_other(const char* path) {
     int hold = 0;
     return dos_hold_file(path, hold) == DOS_OK ? hold : 0;
   }
-  TempKernelDir dir_;
 };
 
 TEST_F(DocumentHold, TheHoldMovesWithTheFileOpenedAndGoesAtTheEnd) {

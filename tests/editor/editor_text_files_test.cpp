@@ -18,19 +18,8 @@
 
 namespace {
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public EditorFiles {
  protected:
-  void SetUp() override { start(headless::Script{}); }
-  void TearDown() override {
-    free_document();
-    headless::uninstall();
-  }
-  void start(const headless::Script& script) {
-    fresh_program(script);
-    reset_editor();
-    init_screen();
-    dos_map_drive(3, dir_.path());  // D:
-  }
   std::filesystem::path host(const std::string& name) const { return std::filesystem::path(dir_.path()) / name; }
 
   static std::vector<std::string> lines() {
@@ -46,8 +35,6 @@ class TextFiles : public ::testing::Test {
     load_text(ed.file_name.data(), &ed.sentinel);
     ed.current_line = ed.sentinel.next != nullptr ? ed.sentinel.next : &ed.sentinel;
   }
-
-  TempKernelDir dir_;
 };
 
 TEST_F(TextFiles, LoadAndSaveRoundTrips) {
