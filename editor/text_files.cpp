@@ -71,9 +71,9 @@ void make_backup(uint16_t handle) {
     if (make_backup_name(path, "BAK", backup.data(), backup.size())) dos_back_up_at_close(handle, backup.data(), true);
   } else if (ed.config.backup_mode == BACKUP_INCREMENTAL) {
     for (int n = -1; n <= 999; ++n) {
-      char digits[4];
-      std::snprintf(digits, sizeof digits, "%03d", n < 0 ? 0 : n);
-      if (!make_backup_name(path, n < 0 ? "BAK" : digits, backup.data(), backup.size())) return;
+      char extension[4] = "BAK";
+      if (n >= 0) std::snprintf(extension, sizeof extension, "%03d", n);
+      if (!make_backup_name(path, extension, backup.data(), backup.size())) return;
       if (dos_back_up_at_close(handle, backup.data(), false) != DOS_ERR_FILE_EXISTS) return;
     }
   }
@@ -213,8 +213,8 @@ int16_t keep_unsaved_text(char* kept_as, std::size_t size) {
   std::array<char, BACKUP_NAME_SIZE> keep{};
   LineNode* first = ed.sentinel.next == &ed.sentinel ? nullptr : ed.sentinel.next;
   for (int n = 0; n <= 99; ++n) {
-    char extension[4];
-    std::snprintf(extension, sizeof extension, n == 0 ? "SAV" : "S%02d", n);
+    char extension[4] = "SAV";
+    if (n > 0) std::snprintf(extension, sizeof extension, "S%02d", n);
     if (!make_backup_name(ed.file_name.data(), extension, keep.data(), keep.size())) return 0;
     if (write_lines_safely(keep.data(), first, nullptr, nullptr, true) == 1) {
       if (kept_as != nullptr && size > 0) std::snprintf(kept_as, size, "%s", keep.data());
