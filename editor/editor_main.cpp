@@ -13,6 +13,7 @@
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
 #include "editor/editor_versions.h"
+#include "editor/file_hold.h"
 #include "editor/key_map.h"
 #include "editor/line_list.h"
 #include "editor/movement.h"
@@ -65,9 +66,18 @@ void handle_text_click() {
 }
 
 // A suspension keeps the text in memory; only an end the user did not ask
-// for keeps a copy of the text not yet saved.
+// for keeps a copy of the text not yet saved, and its exit message says
+// where. The file's hold goes with the end.
 void keep_text_at_session_end() {
-  if (switcher_ending()) keep_unsaved_text();
+  if (!switcher_ending()) return;
+  std::array<char, BACKUP_NAME_SIZE> kept{};
+  if (keep_unsaved_text(kept.data(), kept.size())) {
+    char message[BACKUP_NAME_SIZE + 40];
+    std::snprintf(message, sizeof message, UNSAVED_TEXT_KEPT_MESSAGE, kept.data());
+    dos_write_stdout(message);
+    dos_write_stdout("\r\n");
+  }
+  release_document_file();
 }
 
 }  // namespace
@@ -191,6 +201,7 @@ void return_from_editor() {
 }
 
 void exit_editor(const char* message, int16_t code) {
+  release_document_file();
   end_applet({&ed.task_switch_hooked, ed.old_task_switch_vector, false}, message, code);
 }
 

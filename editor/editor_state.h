@@ -77,6 +77,8 @@ struct EditorState {
   FKeyLabelRows fkey_labels{};
   int16_t status_window = 0;  // rows 1-3
   int16_t text_window = 0;    // row 4 to the row above the key bar
+  int file_hold = 0;          // the platform's hold on the file edited (0: none)
+  bool file_in_use = false;   // another program held it when it was opened
 
   // ---- The document ----
   TextLayout layout{};

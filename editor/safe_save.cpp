@@ -7,13 +7,14 @@
 #include "editor/text_format.h"
 #include "platform/dos_files.h"
 
-int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)()) {
-  DosFile* file = dos_fopen(path, "wb");
+int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)(uint16_t),
+                           bool free_name_only) {
+  DosFile* file = dos_fopen(path, free_name_only ? "wxb" : "wb");
   if (file == nullptr) return 0;
   bool good = write_text_lines(file, first, last, ed.layout);
   if (good && dos_fflush(file) != 0) good = false;
-  // The backup is made only once the new text is complete.
-  if (good && before_replace != nullptr) before_replace();
+  // The backup is asked for only once the new text is complete.
+  if (good && before_replace != nullptr) before_replace(dos_fileno(file));
   if (dos_fclose(file) != 0) good = false;
   return good ? 1 : -1;
 }

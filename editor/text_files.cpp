@@ -10,6 +10,7 @@
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
 #include "editor/editor_versions.h"
+#include "editor/file_hold.h"
 #include "editor/line_list.h"
 #include "editor/movement.h"
 #include "editor/text_format.h"
@@ -52,49 +53,42 @@ const char* name_part(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
-bool file_exists(const char* path) {
-  uint8_t attributes = 0;
-  return dos_get_attributes(path, attributes) == DOS_OK;
-}
-
 // The path shown in messages: at most 45 columns.
 void display_path(const char* path, char* out) {
   shorten_path_padded(path, out, 45, ALIGN_LEFT);
   strip_trailing_blanks(out);
 }
 
-void make_backup() {
+// Asks the save of the document's file (handle) to keep the old file under
+// the backup name of the settings: ".BAK" replaced, or in the incremental
+// mode the first of ".BAK", ".000" ... ".999" that names nothing (none
+// free: no backup). The platform links or copies the old file there before
+// the new text takes its name.
+void make_backup(uint16_t handle) {
   const char* path = ed.file_name.data();
   std::array<char, BACKUP_NAME_SIZE> backup{};
   if (ed.config.backup_mode == BACKUP_BAK) {
-    if (!make_backup_name(path, "BAK", backup.data(), backup.size())) return;
-    dos_delete(backup.data());
-    dos_rename(path, backup.data());
+    if (make_backup_name(path, "BAK", backup.data(), backup.size())) dos_back_up_at_close(handle, backup.data(), true);
   } else if (ed.config.backup_mode == BACKUP_INCREMENTAL) {
-    if (!make_backup_name(path, "BAK", backup.data(), backup.size())) return;
-    if (!file_exists(backup.data())) {
-      dos_rename(path, backup.data());
-      return;
-    }
-    for (int n = 0; n <= 999; ++n) {
-      char digits[4];
-      std::snprintf(digits, sizeof digits, "%03d", n);
-      if (!make_backup_name(path, digits, backup.data(), backup.size())) return;
-      if (!file_exists(backup.data())) {
-        dos_rename(path, backup.data());
-        return;
-      }
+    for (int n = -1; n <= 999; ++n) {
+      char extension[4] = "BAK";
+      if (n >= 0) std::snprintf(extension, sizeof extension, "%03d", n);
+      if (!make_backup_name(path, extension, backup.data(), backup.size())) return;
+      if (dos_back_up_at_close(handle, backup.data(), false) != DOS_ERR_FILE_EXISTS) return;
     }
   }
 }
 
 // The read-only question; 1 go on with path (possibly a new one), 0 cancel.
+// A file another program holds is never written while it does: "Write
+// over file" asks again.
 int16_t check_read_only(char* path, const char* title) {
   for (;;) {
-    int16_t attributes = get_file_attributes(path);
-    if (attributes == -1 || (attributes & DOS_ATTR_READ_ONLY) == 0) return 1;
+    const WriteAccess access = write_access(path);
+    if (access == WriteAccess::Free) return 1;
     char shown[DISPLAY_PATH_SIZE];
     display_path(path, shown);
+    if (access == WriteAccess::InUse) show_error_box_editor(FILE_IN_USE_MESSAGE, shown);
     char file_line[DISPLAY_PATH_SIZE + 8];
     std::snprintf(file_line, sizeof file_line, "File: %s", shown);
     const char* lines[] = {file_line,
@@ -115,7 +109,9 @@ int16_t check_read_only(char* path, const char* title) {
       continue;
     }
     if (choice == 2) {
+      if (access == WriteAccess::InUse) continue;
       // Writable again; the old file stays until the new one is complete.
+      claim_file_for_write(path);
       file_attributes(path, 1, DOS_ATTR_ARCHIVE);
       return 1;
     }
@@ -123,7 +119,7 @@ int16_t check_read_only(char* path, const char* title) {
   }
 }
 
-int16_t write_range(char* path, int16_t block_flag, void (*before_replace)()) {
+int16_t write_range(char* path, int16_t block_flag, void (*before_replace)(uint16_t)) {
   store_line();
   const char* title = block_flag ? "Write Block" : "Write File";
   if (path[0] == 0 && !file_prompt(path, title)) return 0;
@@ -208,13 +204,23 @@ int16_t save_file() {
   return 1;
 }
 
-int16_t keep_unsaved_text() {
+int16_t keep_unsaved_text(char* kept_as, std::size_t size) {
   store_line();
   if (!ed.modified || ed.file_name[0] == 0) return 0;
   std::array<char, BACKUP_NAME_SIZE> keep{};
-  if (!make_backup_name(ed.file_name.data(), "SAV", keep.data(), keep.size())) return 0;
-  LineNode* first = ed.sentinel.next;
-  return write_lines_safely(keep.data(), first == &ed.sentinel ? nullptr : first, nullptr, nullptr) == 1 ? 1 : 0;
+  LineNode* first = ed.sentinel.next == &ed.sentinel ? nullptr : ed.sentinel.next;
+  for (int n = 0; n <= 99; ++n) {
+    char extension[4] = "SAV";
+    if (n > 0) std::snprintf(extension, sizeof extension, "S%02d", n);
+    if (!make_backup_name(ed.file_name.data(), extension, keep.data(), keep.size())) return 0;
+    if (write_lines_safely(keep.data(), first, nullptr, nullptr, true) == 1) {
+      if (kept_as != nullptr && size > 0) std::snprintf(kept_as, size, "%s", keep.data());
+      return 1;
+    }
+    // A name something has already is passed by; any other failure ends.
+    if (dos_stream_error() != DOS_ERR_FILE_EXISTS) return 0;
+  }
+  return 0;
 }
 
 int16_t load_new_file(const char* name) {
@@ -233,6 +239,7 @@ int16_t load_new_file(const char* name) {
   if (chosen[0] == 0 || std::strpbrk(chosen.data(), "*?") != nullptr) {
     if (!file_prompt(chosen.data(), "Load a New File")) return 0;
   }
+  const bool in_use = hold_document_file(chosen.data());
   std::snprintf(ed.file_name.data(), ed.file_name.size(), "%s", chosen.data());
   free_document();
   draw_file_name();
@@ -266,6 +273,11 @@ int16_t load_new_file(const char* name) {
     const char* lines[6] = {};
     describe_load_changes(reader.changes(), lines);
     show_message_box_calculator(nullptr, lines, " Warning! ");
+  }
+  if (in_use) {
+    char shown[DISPLAY_PATH_SIZE];
+    display_path(ed.file_name.data(), shown);
+    show_error_box_editor(FILE_IN_USE_MESSAGE, shown);
   }
   return 1;
 }

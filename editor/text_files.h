@@ -42,13 +42,20 @@ bool make_backup_name(const char* path, const char* ext, char* out, std::size_t 
 
 // The session ends without the user's word (a closed terminal, SIGTERM,
 // the kernel ending its tasks): text not yet saved is written beside the
-// file under the extension SAV (NAME.SAV), never over the file itself.
-// 1 written, 0 nothing to keep or it could not be written.
-int16_t keep_unsaved_text();
+// file under the first free name of NAME.SAV, NAME.S01 ... NAME.S99, made
+// exclusively: never over the file itself, an existing file or through a
+// link. 1 written (the name into kept_as, size bytes), 0 nothing to keep
+// or it could not be written.
+int16_t keep_unsaved_text(char* kept_as, std::size_t size);
+// The exit message of such an end, with the name the text was kept under.
+constexpr const char* UNSAVED_TEXT_KEPT_MESSAGE = "Unsaved text kept as '%s'.";
 
 // The one routine whole-file saves of the text go through (the platform's
 // atomic save): a failed save leaves the old file as it was;
-// before_replace (may be null) runs once the new text is complete (the
-// backup). 1 written, 0 cannot create
-// or replace (nothing changed), -1 a write failed (nothing changed).
-int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)());
+// before_replace (may be null) runs with the file's handle once the new
+// text is complete (it asks for the backup). free_name_only: the file is
+// made only under a name nothing has yet, never replacing one. 1 written,
+// 0 cannot create or replace (nothing changed), -1 a write failed (nothing
+// changed).
+int16_t write_lines_safely(const char* path, LineNode* first, LineNode* last, void (*before_replace)(uint16_t),
+                           bool free_name_only = false);

@@ -95,6 +95,26 @@ uint16_t dos_create(const char* path, uint8_t attributes, uint16_t& handle);
 // Create only when the file does not exist yet (80 when it does); the
 // name exists from this call on.
 uint16_t dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
+// Create a file under a name nothing has yet (80 at once when a file, a
+// folder or a link has it), written whole as by dos_create: the close puts
+// it under the name only while the name is still free (80 then, and
+// nothing is written), so it never replaces a file nor goes through a link.
+uint16_t dos_create_new_whole(const char* path, uint8_t attributes, uint16_t& handle);
+// For a file made by dos_create: its close keeps the file it replaces
+// under backup_path as well. Once the new bytes are on the disk and before
+// they take the file's name, the old file gets the backup name too, as a
+// hard link or, where the host cannot link, a copy; so the file's name
+// holds its old text or its new one at every instant, and the backup the
+// old one once the close is done. A symlinked file stays a link (its
+// target is replaced) and its backup is a real file with the old target's
+// bytes. With replace, whatever has the backup name gives way to the
+// backup (a link there is replaced, never followed); without, the name
+// must name nothing: 80 at once when a file, a folder or a link has it,
+// and the close fails with 80 should one take it before. A backup that
+// cannot be made fails the close with its error, the old file untouched.
+// Nothing is kept when there is no old file or the backup name is the
+// file's own. 0; 6 for a handle not made by dos_create.
+uint16_t dos_back_up_at_close(uint16_t handle, const char* backup_path, bool replace);
 uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);
 // For a file made by dos_create: 0 only when every byte written is on the
 // disk under the file's name; else the DOS error, the old file untouched.
@@ -176,7 +196,7 @@ int dos_open_handle_count();
 
 // ---- The C runtime's streams ----
 // Modes "r", "w", "a" with an optional '+' and 'b' (binary) or 't' (text,
-// the default). Text mode reads CR LF as '\n' and stops at Ctrl-Z, and
+// the default); "w" with 'x' opens a file by dos_create_new_whole. Text mode reads CR LF as '\n' and stops at Ctrl-Z, and
 // writes '\n' as CR LF; "a+" in text mode removes a Ctrl-Z that ends the
 // file. Null on failure, with the DOS error in dos_stream_error().
 struct DosFile;

@@ -104,7 +104,7 @@ DosFile* dos_fopen(const char* path, const char* mode) {
   if (kind == 'r') {
     err = dos_open(path, plus ? DOS_OPEN_READ_WRITE : DOS_OPEN_READ, handle);
   } else if (kind == 'w') {
-    err = dos_create(path, 0, handle);
+    err = std::strchr(mode, 'x') != nullptr ? dos_create_new_whole(path, 0, handle) : dos_create(path, 0, handle);
   } else {
     err = dos_open(path, plus ? DOS_OPEN_READ_WRITE : DOS_OPEN_WRITE, handle);
     if (err == DOS_ERR_FILE_NOT_FOUND) err = dos_create(path, 0, handle);

@@ -14,12 +14,15 @@
 
 #include "editor/editor_main.h"
 #include "editor/editor_state.h"
+#include "editor/line_list.h"
+#include "platform/dos_drives.h"
 #include "platform/headless.h"
 #include "platform/kernel_directory.h"
 #include "runtime/kernel_config.h"
 #include "runtime/kernel_test_support.h"
 #include "support/fresh_program.h"
 #include "support/kernel_config_file.h"
+#include "toolkit/screen.h"
 
 
 inline std::string read_host_file(const std::filesystem::path& path) {
@@ -76,6 +79,25 @@ class EditorRun : public ::testing::Test {
     reset_editor();
     if (before) before();
     return headless::run(&editor_main, std::move(args));
+  }
+
+  TempKernelDir dir_;
+};
+
+// The editor's file commands called directly on a temporary folder mapped
+// as drive D:, with a key script for the boxes they open.
+class EditorFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { start(headless::Script{}); }
+  void TearDown() override {
+    free_document();
+    headless::uninstall();
+  }
+  void start(const headless::Script& script) {
+    fresh_program(script);
+    reset_editor();
+    init_screen();
+    dos_map_drive(3, dir_.path());  // D:
   }
 
   TempKernelDir dir_;

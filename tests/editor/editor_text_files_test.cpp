@@ -21,19 +21,8 @@ namespace {
 
 constexpr const char* SAVE_CHANGES_NOTE = "Saving will change this file.";
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public EditorFiles {
  protected:
-  void SetUp() override { start(headless::Script{}); }
-  void TearDown() override {
-    free_document();
-    headless::uninstall();
-  }
-  void start(const headless::Script& script) {
-    fresh_program(script);
-    reset_editor();
-    init_screen();
-    dos_map_drive(3, dir_.path());  // D:
-  }
   std::filesystem::path host(const std::string& name) const { return std::filesystem::path(dir_.path()) / name; }
 
   static std::vector<std::string> lines() {
@@ -71,7 +60,6 @@ class TextFiles : public ::testing::Test {
     return noted;
   }
 
-  TempKernelDir dir_;
 };
 
 // Every byte value but NUL and the blank once, in a scrambled order: one
