@@ -133,6 +133,8 @@ uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size);
 // dos_release_hold and at dos_reset_files.
 uint16_t dos_hold_file(const char* path, int& hold);
 void dos_release_hold(int hold);
+// Lets every hold of this program go (its end: run_program).
+void dos_release_all_holds();
 
 // ---- Directory search (AH=4Eh, 4Fh) into the current DTA (dos_get_dta) ----
 // Wildcards * and ? with DOS 8.3 semantics. Normal files always match;

@@ -83,6 +83,8 @@ void dos_release_hold(int hold) {
   holds.erase(it);
 }
 
-void dos_detail::reset_holds() {
+void dos_release_all_holds() {
   while (!holds.empty()) dos_release_hold(holds.begin()->first);
 }
+
+void dos_detail::reset_holds() { dos_release_all_holds(); }

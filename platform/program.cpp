@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/dos_files.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal_backend.h"
 
@@ -67,6 +68,8 @@ int run_program(ProgramEntry entry, int argc, char** argv) {
   backend->shut_down();
   set_active_backend(nullptr);
   remove_terminal_signals();
+  // The files this program held are free for the next one.
+  dos_release_all_holds();
   if (failure != nullptr) std::fprintf(stderr, "%s: ended by an unexpected error: %s\n",
                                        argc > 0 && argv[0] ? argv[0] : "program", failure);
   return code;
