@@ -23,8 +23,10 @@
 // after a failed save. Files opened for update (dos_open, "r+", "a"), new
 // files made by dos_create_new, devices and host device files are written
 // in place, as DOS
-// writes them. The temporary names start with DOS_SAVE_TEMP_PREFIX and are
-// never shown to DOS programs.
+// writes them. The temporary files are made as host_save.h says (created
+// exclusively under a name nobody can know before, never through a link);
+// their names start with DOS_SAVE_TEMP_PREFIX and are never shown to DOS
+// programs.
 #pragma once
 #include <cstdarg>
 #include <cstdint>

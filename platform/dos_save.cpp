@@ -1,27 +1,23 @@
 // Creating files, and the whole-file save behind dos_create: the new bytes
 // go to a temporary file beside the old one, and the close flushes them to
 // the disk and renames them over it (see dos_files.h).
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files_internal.h"
+#include "platform/host_save.h"
 #include "platform/machine.h"
 
 using namespace dos_detail;
 
 namespace {
-
-uint32_t temp_sequence = 0;
 
 // Faults tests inject at the host calls of file handles (see dos_files.h).
 struct WriteFault {
@@ -31,35 +27,6 @@ struct WriteFault {
 };
 WriteFault write_fault;
 int close_fault_errno = 0;
-
-// A temporary name beside the file: DOS_SAVE_TEMP_PREFIX, this process's
-// id, a sequence number and the file's host name.
-std::string temp_name_for(const std::string& dir, const std::string& base) {
-  std::string name = std::string(DOS_SAVE_TEMP_PREFIX) + std::to_string(::getpid()) + "-" +
-                     std::to_string(++temp_sequence) + "-" + base;
-  return (dir == "/" ? std::string() : dir) + "/" + name;
-}
-
-// Temporary files of this file left by a process that was killed while it
-// saved (its id names no living process) are removed.
-void remove_stale_temps(const std::string& dir, const std::string& base) {
-  const std::string prefix(DOS_SAVE_TEMP_PREFIX);
-  const std::string suffix = "-" + base;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (struct dirent* entry = ::readdir(d)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
-  }
-  ::closedir(d);
-  for (const std::string& name : stale) ::unlink(((dir == "/" ? std::string() : dir) + "/" + name).c_str());
-}
 
 // Handles still open when the program ends leave no temporary file.
 struct PendingTempFiles {
@@ -112,13 +79,11 @@ uint16_t create_file(const char* path, uint8_t attributes, bool must_be_new, uin
     if (e.fd < 0) return dos_error_from_errno(errno, false);
     return allocate(std::move(e), handle);
   }
-  const std::string dir = host_dir_of(target), base = host_base_of(target);
-  remove_stale_temps(dir, base);
-  e.temp_path = temp_name_for(dir, base);
+  SaveTemporary temporary;
+  if (int error = create_save_temporary(target, mode, keep_mode, temporary)) return dos_error_from_errno(error, false);
+  e.fd = temporary.fd;
+  e.temp_path = temporary.path;
   e.target_path = target;
-  e.fd = ::open(e.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (e.fd < 0) return dos_error_from_errno(errno, false);
-  if (keep_mode) ::fchmod(e.fd, mode);
   return allocate(std::move(e), handle);
 }
 }  // namespace
@@ -134,22 +99,17 @@ uint16_t finish_whole_file(HandleEntry& e) {
     result = dos_error_from_errno(close_fault_errno, false);
     close_fault_errno = 0;
   }
-  if (result == DOS_OK && ::fsync(e.fd) != 0) result = dos_error_from_errno(errno, false);
+  const SaveTemporary temporary{e.fd, e.temp_path};
+  if (result == DOS_OK) result = dos_error_from_errno(flush_save_temporary(temporary), false);
   if (::close(e.fd) != 0 && result == DOS_OK && errno != EINTR) result = dos_error_from_errno(errno, false);
   e.fd = -1;
-  if (result == DOS_OK && ::rename(e.temp_path.c_str(), e.target_path.c_str()) != 0) {
-    result = dos_error_from_errno(errno, false);
-  }
+  if (result == DOS_OK) result = dos_error_from_errno(rename_save_temporary(temporary, e.target_path), false);
   if (result != DOS_OK) {
     ::unlink(e.temp_path.c_str());
     return result;
   }
   // The rename itself reaches the disk with the directory.
-  int dir_fd = ::open(host_dir_of(e.target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  flush_saved_folder(e.target_path);
   return DOS_OK;
 }
 
@@ -174,6 +134,8 @@ ssize_t host_write(int fd, const uint8_t* data, std::size_t count) {
 void reset_saves() {
   write_fault = WriteFault{};
   close_fault_errno = 0;
+  watch_save_steps(nullptr);
+  inject_save_flush_failure(0);
 }
 
 }  // namespace dos_detail
