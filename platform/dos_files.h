@@ -97,6 +97,11 @@ uint16_t dos_create(const char* path, uint8_t attributes, uint16_t& handle);
 // Create only when the file does not exist yet (80 when it does); the
 // name exists from this call on.
 uint16_t dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
+// Whether a file written whole at path (dos_create ... dos_close) could
+// take its place now, without writing anything: 0 when its folder may be
+// written and the file, when there, is not read-only and this user may
+// write it; else 5 (access denied) or 19 (a file system mounted read-only).
+uint16_t dos_check_replace(const char* path);
 uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);
 // For a file made by dos_create: 0 only when every byte written is on the
 // disk under the file's name; else the DOS error, the old file untouched.

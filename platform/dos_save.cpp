@@ -148,6 +148,27 @@ uint16_t dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) 
   return create_file(path, attributes, true, handle);
 }
 
+uint16_t dos_check_replace(const char* path) {
+  if (!dos_device_name(path ? path : "").empty()) return DOS_OK;
+  DosResolvedPath r = dos_resolve_path(path);
+  if (r.error) return r.error;
+  if (r.is_root) return DOS_ERR_ACCESS_DENIED;
+  std::string target = r.host_path;
+  if (r.exists) {
+    struct stat st;
+    if (::stat(r.host_path.c_str(), &st) != 0) return dos_error_from_errno(errno, true);
+    if (S_ISDIR(st.st_mode) || host_read_only(st)) return DOS_ERR_ACCESS_DENIED;
+    if (::access(r.host_path.c_str(), W_OK) != 0) return dos_error_from_errno(errno, true);
+    if (char* real = ::realpath(r.host_path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  // The temporary file is made in the folder of the file replaced.
+  if (::access(host_dir_of(target).c_str(), W_OK | X_OK) != 0) return dos_error_from_errno(errno, false);
+  return DOS_OK;
+}
+
 void dos_inject_write_failure(uint32_t at_byte, int host_errno) {
   write_fault = WriteFault{true, at_byte, host_errno};
 }
