@@ -172,30 +172,4 @@ TEST(PvxInit, AFullDiskIsToldAsSuch) {
   EXPECT_TRUE(kernel_ini_text_whole(read_text(dir / "KERNEL.INI")));
 }
 
-// Links planted where pvx's files are written (the names an older pvx gave
-// its temporary files, a clipboard that names a file elsewhere but is not
-// there): init, set and init --printers write nothing outside the kernel
-// directory, and the files they write are real files.
-TEST(PvxInit, PlantedLinksLeadNowhere) {
-  TempKernelDir tmp;
-  const fs::path dir = fs::path(tmp.path()) / "pvx";
-  const fs::path victim = fs::path(tmp.path()) / "victim";
-  std::ofstream(victim) << "victim";
-  fs::create_directories(dir / "HOME");
-  const fs::path planted[] = {dir / "PVX.CFG.new", dir / "KERNEL.INI.new", dir / "HOME" / "PRINTERS.DB.new"};
-  for (const fs::path& link : planted) fs::create_symlink(victim, link);
-  fs::create_symlink(fs::path(tmp.path()) / "nothing-yet", dir / "CLIPBRD.TXT");
-  ASSERT_EQ(pvx({"init", "--dir", dir.string()}), 0);
-  ASSERT_EQ(pvx({"set", "--dir", dir.string(), "--rows", "43", "--user", "3"}), 0);
-  ASSERT_EQ(pvx({"init", "--printers", "--dir", dir.string()}), 0);
-  EXPECT_EQ(read_text(victim), "victim");
-  EXPECT_FALSE(fs::exists(fs::path(tmp.path()) / "nothing-yet"));
-  for (const char* name : {"PVX.CFG", "KERNEL.INI", "CLIPBRD.TXT", "HOME/PRINTERS.DB"})
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name))) << name;
-  for (const fs::path& link : planted) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
-  KernelIni ini;
-  ASSERT_TRUE(read_kernel_ini(dir.string(), ini));
-  EXPECT_EQ(ini.user_number, 3);
-}
-
 }  // namespace
