@@ -566,7 +566,18 @@ void TerminalBackend::deliver_backlog() {
 // moment in the background) is not an end: the read is tried again.
 bool TerminalBackend::read_input() {
   char bytes[256];
+  // A read the shell's taking the terminal overtook (between the look at
+  // the foreground and the read) fails with EIO instead of stopping the
+  // program in it, and is tried again once the terminal is back.
+  sigset_t ttin, old;
+  sigemptyset(&ttin);
+  sigaddset(&ttin, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &ttin, &old);
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  const int read_errno = errno;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = read_errno;
+  if (n < 0 && errno == EIO && isatty(STDIN_FILENO) && !in_foreground()) return true;
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
   if (n <= 0) {
     const int error = n < 0 ? errno : 0;
