@@ -91,13 +91,7 @@ run_row() {
   e2e_send "$row" s
   e2e_new_appointment_file "$row" DIARY
   e2e_wait_for "$row" "10Exit" || e2e_fail "$row: the scheduler did not start"
-  e2e_send "$row" F4
-  e2e_wait_for "$row" " Appointments " || e2e_fail "$row: no appointment book"
-  e2e_send "$row" Down Down Insert
-  e2e_wait_for "$row" "New Appointment!" || e2e_fail "$row: no appointment form"
-  e2e_send_text "$row" "Dentist"
-  e2e_send "$row" F9
-  e2e_wait_gone "$row" "New Appointment!" || e2e_fail "$row: the form stayed"
+  e2e_add_appointment "$row" Dentist
   e2e_wait_for "$row" "Dentist" || e2e_fail "$row: the appointment was not added"
 
   local tasks
@@ -134,9 +128,7 @@ run_row() {
   e2e_wait_for "$row" "10Exit" || e2e_fail "$row: the next scheduler did not start"
   e2e_screen "$row" | grep -qF "in use" && e2e_fail "$row: the next scheduler found the file in use"
   e2e_wait_for "$row" "Dentist" || e2e_fail "$row: the next scheduler does not show the appointment"
-  e2e_send "$row" F10
-  e2e_wait_for "$row" "Exit Scheduler!" || e2e_fail "$row: no quit question"
-  e2e_send "$row" y
+  e2e_quit_scheduler "$row"
   e2e_wait_for "$row" 'ready$' || e2e_fail "$row: the next scheduler did not end"
   e2e_kill "$row"
 }

@@ -15,16 +15,8 @@ home="$kdir/HOME"
 e2e_start first 80 25 -- env PVX_START_TIME="2026-01-05 09:00:00" "$pvx" scheduler --dir "$kdir"
 e2e_new_appointment_file first DIARY
 e2e_wait_for first "10Exit" || e2e_fail "the scheduler did not start"
-e2e_send first F4
-e2e_wait_for first " Appointments " || e2e_fail "no appointment book"
-e2e_send first Down Down Insert
-e2e_wait_for first "New Appointment!" || e2e_fail "no appointment form"
-e2e_send_text first "Dentist"
-e2e_send first F9
-e2e_wait_gone first "New Appointment!" || e2e_fail "the form stayed"
-e2e_send first F10
-e2e_wait_for first "Exit Scheduler!" || e2e_fail "no quit question"
-e2e_send first y
+e2e_add_appointment first Dentist
+e2e_quit_scheduler first
 code=$(e2e_wait_exit first)
 [ "$code" = 0 ] || e2e_fail "the first scheduler ended with $code"
 grep -q Dentist "$home/DIARY.A01" || e2e_fail "the appointment was not saved"
@@ -48,9 +40,7 @@ e2e_send second Enter
 e2e_wait_for second "Unable to save scheduler configuration" && e2e_send second Enter
 e2e_wait_for second "10Exit" || e2e_fail "the scheduler did not open the file"
 e2e_wait_for second "Dentist" || e2e_fail "the file was not read"
-e2e_send second F10
-e2e_wait_for second "Exit Scheduler!" || e2e_fail "no quit question"
-e2e_send second y
+e2e_quit_scheduler second
 code=$(e2e_wait_exit second)
 [ "$code" = 0 ] || e2e_fail "the scheduler on the read-only folder ended with $code"
 [ "$(md5sum <"$home/DIARY.A01")" = "$before" ] || e2e_fail "the file in the read-only folder changed"
