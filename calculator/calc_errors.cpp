@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calculator/calc_menus.h"
 #include "calculator/calc_state.h"
 #include "calculator/calculator_versions.h"
 
@@ -69,12 +70,18 @@ void report_error() {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
   errno = 0;
-  // Taken before the box: the clock clears the word while the box waits.
   const CalcErrorCode code = calc.pending_error;
   calc_error_message(code, calc.error_text.data(), static_cast<int>(calc.error_text.size()));
-  if (calc.screen_ready) show_error_box_calculator(calc.error_text.data());
   calc.stack.x = 0;
   throw CalcErrorUnwind{code};
+}
+
+void show_reported_error() {
+  if (!calc.screen_ready) return;
+  // The abandoned command may have left its own hint on the bottom line
+  // (a menu's); the lines are the key loop's again under the box.
+  update_top_line();
+  show_error_box_calculator(calc.error_text.data());
 }
 
 void handle_math_error_calculator(int16_t exception_type) {

@@ -1,7 +1,7 @@
 // Calculation errors: the pending-error word and its codes, report_error
-// (the " Error " box, X := 0, and a jump back to the recovery point in the
-// calculator's main loop) and the floating-point checks that stand in for
-// the maths-library hook and the floating-point trap.
+// (X := 0 and a jump back to the recovery point in the calculator's main
+// loop, which shows the " Error " box) and the floating-point checks that
+// stand in for the maths-library hook and the floating-point trap.
 //
 // The jump back is a C++ exception of its own type, CalcErrorUnwind, caught
 // only at the recovery point (run_calculation). Division by zero, invalid
@@ -48,10 +48,16 @@ struct CalcErrorUnwind {
 // own), written into buffer (at least 84 bytes).
 const char* calc_error_message(CalcErrorCode code, char* buffer, int size);
 
-// Resets the floating-point state, shows the pending error's message in the
-// error box, sets X := 0 and unwinds to the recovery point. The pending
-// error stays set for the key loop to see.
+// Resets the floating-point state, takes the pending error's message into
+// calc.error_text, sets X := 0 and unwinds to the recovery point, which
+// shows the message (show_reported_error) once everything the abandoned
+// calculation had open (a status box, a menu's hint line) is put back. The
+// pending error stays set for the key loop to see.
 [[noreturn]] void report_error();
+// At the recovery point: the key loop's top and bottom lines, then the
+// " Error " box with calc.error_text, until Enter or Esc. Nothing before
+// the calculator screen is up.
+void show_reported_error();
 
 // The maths-library hook (type is the exception type 1-6) and the
 // floating-point trap (sub-code 129-134): both set the pending error and
@@ -60,16 +66,17 @@ const char* calc_error_message(CalcErrorCode code, char* buffer, int size);
 [[noreturn]] void handle_fpe_calculator(int16_t signal_number, int16_t sub_code);
 
 // The recovery point: runs body and returns 0, or 1 when report_error
-// abandoned it. The reported code is the pending error again afterwards:
-// the idle hook's clock clears the word while the error box waits for its
-// key, and the key loop entered next must still see that it comes back
-// from an error (and so keep its screen).
+// abandoned it; then the error is shown. The reported code is the pending
+// error again afterwards: the idle hook's clock clears the word while the
+// error box waits for its key, and the key loop entered next must still see
+// that it comes back from an error (and so keep its screen).
 template <typename F>
 int16_t run_calculation(F&& body) {
   try {
     body();
     return 0;
   } catch (const CalcErrorUnwind& unwind) {
+    show_reported_error();
     calc.pending_error = unwind.code;
     return 1;
   }

@@ -22,6 +22,6 @@ void tape_command(int16_t id) {
 }
 }  // namespace
 
-const CalcModeHandlers financial_mode{show_financial_key_labels, financial_key, nullptr, nullptr};
-const CalcModeHandlers programmer_mode{show_programmer_key_labels, programmer_key, nullptr, nullptr};
-const CalcModeHandlers tape_mode{clear_tape, tape_key, clear_tape, tape_command};
+const CalcModeHandlers financial_mode{show_financial_key_labels, financial_key, nullptr, nullptr, nullptr};
+const CalcModeHandlers programmer_mode{show_programmer_key_labels, programmer_key, nullptr, nullptr, nullptr};
+const CalcModeHandlers tape_mode{clear_tape, tape_key, clear_tape, tape_command, tape_took_value};

@@ -24,6 +24,8 @@
 //   command(id): a menu command that is the mode's own: for the tape the
 //            Options entry 3200 "Print tape" (choose_tape_output); may be
 //            null.
+//   took_value(): a menu command has changed X (tape: the new value is the
+//            operand the next operator or total takes); may be null.
 //
 // Errors: a handler sets calc.pending_error (or calls report_error) as
 // every calculation does; the loop reports it after the key.
@@ -37,6 +39,7 @@ struct CalcModeHandlers {
   int16_t (*key)(KeyCode key);
   void (*leave)();
   void (*command)(int16_t id);
+  void (*took_value)();
 };
 
 extern const CalcModeHandlers financial_mode;

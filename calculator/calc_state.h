@@ -48,6 +48,16 @@ struct EntryLine {
 
 constexpr int FORMAT_TEXT_SIZE = 11;
 
+// The values the financial calculator last computed or read as dates; they
+// are shown with the six decimals a date needs (M.DDYYYY), whatever the
+// display digits. Not saved.
+constexpr int DATE_VALUE_COUNT = 6;
+struct DateValues {
+  std::array<double, DATE_VALUE_COUNT> values{};
+  int16_t count = 0;   // 0-6 in use
+  int16_t next = 0;    // the slot the next one replaces
+};
+
 // The financial calculator's cash flows: 22 amounts with their repeat
 // counts and the current index (0-21), kept in the state file.
 constexpr int CASH_FLOW_COUNT = 22;
@@ -72,6 +82,7 @@ struct CalcState {
   int16_t digits = 4;            // 0-9 decimals
   int16_t base = 10;             // 8, 10 or 16
   std::array<char, FORMAT_TEXT_SIZE> format_text{};
+  DateValues dates;
 
   int16_t angle_mode = 'D';   // 'D' degrees, 'R' radians
   int16_t arc = 0;            // 0 or 1
@@ -90,6 +101,10 @@ struct CalcState {
 
   int16_t pending_error = 0;  // a CalcErrorCode waiting to be reported, 0 none
   std::array<char, 84> error_text{};  // the message of the last reported error
+  // Told to end from outside (a hang-up, SIGTERM, the kernel's Quit), the
+  // state could not be saved: the message for standard error once the
+  // terminal is given back. Empty when the last such save worked.
+  std::array<char, 200> unsaved_at_end{};
 
   // Set once the calculator window is on the screen; until then the panel,
   // display and error-box routines only update the values.

@@ -10,6 +10,7 @@
 #include "calculator/return_x.h"
 #include "calculator/state_file.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 #include "platform/interrupts.h"
 #include "runtime/applet_exit.h"
 #include "runtime/common_boxes.h"
@@ -21,7 +22,6 @@
 #include "toolkit/form.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
-#include "toolkit/screen.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
 #include "toolkit/windows.h"
@@ -194,9 +194,17 @@ void select_calculator() {
 }
 
 void quit_calculator() {
-  save_state();
+  const uint16_t error = save_state();
+  if (error != DOS_OK) {
+    // The calculator stays, its state unsaved: F10 or Esc tries again.
+    char text[ERROR_TEXT_SIZE];
+    show_error_box_calculator(state_save_failure_text(error, text, sizeof text));
+    return;
+  }
   exit_calculator(nullptr, CALC_EXIT_OK);
 }
+
+const char* unsaved_state_report() { return calc.unsaved_at_end[0] != 0 ? calc.unsaved_at_end.data() : nullptr; }
 
 void exit_calculator(const char* message, int16_t code) {
   if ((calc.start_shift_flags & SHIFT_FLAG_NUM_LOCK) == 0) clear_shift_flags(SHIFT_FLAG_NUM_LOCK);

@@ -49,12 +49,6 @@ void append_char(EntryLine& e, char c) {
   e.text[static_cast<std::size_t>(n + 1)] = 0;
 }
 
-int decimals_typed(const EntryLine& e) {
-  const char* point = std::strchr(e.text.data(), '.');
-  if (point == nullptr) return 0;
-  return static_cast<int>(std::strlen(point + 1));
-}
-
 bool lone_zero(const EntryLine& e) { return std::strcmp(e.text.data(), "0") == 0; }
 
 // The exponent part: text is mantissa + "E" + sign + two digits.
@@ -93,8 +87,9 @@ void decimal_key(EntryLine& e, KeyCode key) {
       ex[3] = static_cast<char>(key);
       return;
     }
+    // Every digit up to the entry line's width counts, whatever the display
+    // digits: they round only what is shown.
     if (e.length >= MANTISSA_MAX) return;
-    if (e.point_typed && decimals_typed(e) >= calc.digits) return;
     if (lone_zero(e)) {
       e.text[0] = static_cast<char>(key);
     } else {
@@ -192,7 +187,7 @@ double enter_digit(KeyCode key) {
     set_text(e, "0");
     e.length = 1;
   }
-  if (calc.screen_ready) print_at(3, 28, normal_colour(), "%21s", e.text.data());
+  if (calc.screen_ready) print_at(3, 28, normal_colour(), "%21s", display_text());
   return parse_entry(e.text.data());
 }
 
@@ -267,20 +262,43 @@ const char* format_number(double value) {
     return buffer;
   }
   build_format_text();
-  int n = 0;
-  if (calc.display_format == 'F')
-    n = std::snprintf(buffer, sizeof buffer, "%17.*lf", calc.digits < 0 ? 0 : (calc.digits > 9 ? 9 : calc.digits), value);
-  else
-    n = std::snprintf(buffer, sizeof buffer, "%17.*le", calc.digits < 0 ? 0 : (calc.digits > 9 ? 9 : calc.digits), value);
+  int digits = calc.digits < 0 ? 0 : (calc.digits > 9 ? 9 : calc.digits);
+  bool fixed = calc.display_format == 'F';
+  if (shown_as_date(value)) {
+    fixed = true;
+    if (digits < DATE_DECIMALS) digits = DATE_DECIMALS;
+  }
+  int n = std::snprintf(buffer, sizeof buffer, fixed ? "%17.*lf" : "%17.*le", digits, value);
   if (n > 17) std::snprintf(buffer, sizeof buffer, "%17le", value);
   return buffer;
+}
+
+const char* display_text() {
+  if (calc.entry_active) return calc.entry.text.data();
+  return format_number(calc.stack.x);
+}
+
+void show_as_date(double value) {
+  DateValues& d = calc.dates;
+  if (shown_as_date(value)) return;
+  d.values[static_cast<std::size_t>(d.next)] = value;
+  d.next = static_cast<int16_t>((d.next + 1) % DATE_VALUE_COUNT);
+  if (d.count < DATE_VALUE_COUNT) ++d.count;
+}
+
+bool shown_as_date(double value) {
+  if (calc.calculator_type != CALC_TYPE_RPN || calc.rpn_mode != RPN_MODE_FINANCIAL) return false;
+  const DateValues& d = calc.dates;
+  for (int i = 0; i < d.count; ++i)
+    if (d.values[static_cast<std::size_t>(i)] == value) return true;
+  return false;
 }
 
 void apply_display_format(int16_t format, int16_t digits) {
   calc.display_format = format == 'F' ? 'F' : 'S';
   calc.digits = digits < 0 ? 0 : (digits > 9 ? 9 : digits);
   build_format_text();
-  calc.entry_active = 0;
+  // A number being typed goes on: the format changes only what is shown.
   show_stack_panel();
   show_register_panel();
   show_x();

@@ -23,6 +23,16 @@ int16_t value_fits(double value);
 const char* format_number(double value);
 // Rebuilds calc.format_text from the display format and digits.
 void build_format_text();
+// What the main display shows: the entry text as typed while a number is
+// being typed, else format_number of X.
+const char* display_text();
+// The financial calculator shows the value as a date from now on: fixed,
+// with at least the six decimals of M.DDYYYY. The last six such values are
+// kept.
+void show_as_date(double value);
+bool shown_as_date(double value);
+// The decimals a date needs.
+constexpr int DATE_DECIMALS = 6;
 
 // The Shift-F7 dialog: "Fixed" or "Scientific" and the number of digits;
 // F9 applies them, F10 or Esc changes nothing.

@@ -46,7 +46,8 @@ void choose_financial_calculation();
 // One of 'N', 'I', 'P' (PV), 'F' (FV), 'M' (PMT) through apply_nullary;
 // any other letter does nothing.
 void compute_financial(int16_t letter);
-// The steps the interest-rate search may take before it gives up.
+// The steps the interest-rate search may take before it gives up. The rate
+// found is the nearest on the 0.001 % grid; a loan without interest gives 0.
 constexpr int RATE_SEARCH_MAX_STEPS = 20000;
 
 double simple_interest();   // X per 360 days, Y PV, Z per 365 days, T PV
@@ -76,7 +77,8 @@ struct CalendarDate {
   int32_t month = 0, day = 0, year = 0;
 };
 // Reads a date value (M.DDYYYY or D.MMYYYY by the date order); an invalid
-// date reports "Invalid date!" at once.
+// date reports "Invalid date!" at once. A valid one is shown as a date
+// (show_as_date) from then on.
 CalendarDate parse_date(double value);
 // 1 when the parts are a date the calculator accepts (years 1582-4046).
 int16_t valid_date(const CalendarDate& date);
@@ -86,10 +88,12 @@ CalendarDate date_from_day_number(int32_t number);
 // The value of a date in the current date order.
 double date_value(const CalendarDate& date);
 double days_between_dates();   // Y start, X end: X actual days, Y 30/360 days
-double new_date();             // Y start, X days: X the new date
+double new_date();             // Y start, X days: X the new date (shown as a date)
 
 // ---- Percentages and rounding ----
-double round_x();              // two decimals, halves away from zero
+// Two decimals, halves away from zero, of the shortest decimal form of X
+// (1.005 gives 1.01).
+double round_x();
 double percent_of_y();         // X * Y / 100
 double percent_change(double x, double y);   // (X - Y) / Y * 100
 double percent_of_total(double x, double y); // X / Y * 100

@@ -104,8 +104,10 @@ double present_value_sum() {
       escape_seen = true;
       break;
     }
+    // Each term is the flow times r^-t, so the terms of far periods go to 0
+    // instead of overflowing r^t.
     for (int c = 0; c < t.repeat_counts[static_cast<std::size_t>(j)]; ++c) {
-      sum = add(sum, divide(t.flows[static_cast<std::size_t>(j)], power(r, period)));
+      sum = add(sum, mul(t.flows[static_cast<std::size_t>(j)], power_or_zero(r, -period)));
       period += 1;
     }
   }

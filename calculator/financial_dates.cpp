@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "calculator/calc_state.h"
+#include "calculator/entry_line.h"
 #include "calculator/financial.h"
 #include "calculator/financial_math.h"
 
@@ -70,6 +71,7 @@ CalendarDate parse_date(double value) {
     }
   }
   if (!valid_date(d)) fail_with(CALC_ERR_INVALID_DATE);
+  show_as_date(value);
   return d;
 }
 
@@ -137,5 +139,8 @@ double new_date() {
   double shift = calc.date_order == 1 ? rest_days + months / 100 + years / 1000000
                                       : months + rest_days / 100 + years / 1000000;
   s.y = add(start_value, sign * shift);
-  return date_value(result);
+  show_as_date(s.y);
+  const double value = date_value(result);
+  show_as_date(value);
+  return value;
 }

@@ -31,11 +31,12 @@ double straight_line_depreciation() {
     return first_part;
   }
   if (year > 1 && year <= life) {
-    s.y = sub(sub(cost, std::floor(mul(sub(year, 1), yearly))), first_part);
+    s.y = sub(sub(cost, mul(sub(year, 1), yearly)), first_part);
     return yearly;
   }
+  // The last, partial year ends the life at the salvage value.
   if (year == std::floor(add(life, 1))) {
-    s.y = 0;
+    s.y = reg(REG_FV);
     return divide(mul(yearly, sub(12, months)), 12);
   }
   return s.x;

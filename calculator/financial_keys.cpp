@@ -1,7 +1,11 @@
 // The financial calculator's keys: setting the business registers, the
 // solves and the CALC menu, the mode toggles, the percentages and ROUND,
 // the cash-flow keys, and the labels of its key panel.
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "calculator/calc_state.h"
 #include "calculator/calculator_versions.h"
@@ -38,13 +42,32 @@ double percent_of_total_of(double x, double y) { return percent_of_total(x, y); 
 
 uint8_t normal_colour() { return tk.current_window != nullptr ? tk.current_window->normal : tk.attr_normal; }
 
+double round_to_cents(double x) {
+  if (!std::isfinite(x)) return x;
+  // The shortest decimal text that reads back as x is the number the user
+  // means (1.005, not the binary value just below it); it is rounded as
+  // decimal digits, halves away from zero.
+  char text[400];
+  auto [end, error] = std::to_chars(text, text + sizeof text - 1, x, std::chars_format::fixed);
+  if (error != std::errc{}) return x;
+  *end = 0;
+  char* point = std::strchr(text, '.');
+  if (point == nullptr || std::strlen(point + 1) <= 2) return x;
+  const bool up = point[3] >= '5';
+  point[3] = 0;
+  double cut = std::strtod(text, nullptr);
+  if (!up) return cut + 0.0;
+  const double cent = x < 0 ? -0.01 : 0.01;
+  // One cent further from zero, read back from its two-decimal text: the
+  // double nearest the decimal result.
+  char sum[420];
+  std::snprintf(sum, sizeof sum, "%.2f", cut + cent);
+  return std::strtod(sum, nullptr);
+}
+
 }  // namespace
 
-double round_x() {
-  double x = calc.stack.x;
-  double sign = x < 0 ? -1 : 1;
-  return std::trunc(add(mul(x, 100), 0.5 * sign)) / 100;
-}
+double round_x() { return round_to_cents(calc.stack.x); }
 
 double percent_of_y() { return divide(mul(calc.stack.x, calc.stack.y), 100); }
 

@@ -3,6 +3,7 @@
 // divisor (0 / 0 included) is a division by zero, and give_up ends a search
 // that finds no answer with "Invalid argument!".
 #pragma once
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -20,6 +21,15 @@ inline double divide(double a, double b) {
 }
 inline double power(double a, double b) {
   return calc_math2([](double p, double q) { return std::pow(p, q); }, a, b);
+}
+// a^b where a result too small for a double is simply 0 (or a denormal):
+// the discount factor of a far period.
+inline double power_or_zero(double a, double b) {
+  begin_fp_check();
+  volatile double r = std::pow(a, b);
+  if (std::isfinite(r) && std::fabs(r) < DBL_MIN) return r;  // an underflow is no error here
+  end_math_check(r);
+  return r;
 }
 inline double log_10(double v) {
   return calc_math([](double a) { return std::log10(a); }, v);

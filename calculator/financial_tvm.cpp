@@ -35,10 +35,26 @@ double annuity_part(const TvmFactors& t, double i) { return divide(mul(mul(t.k, 
 
 double rate() { return divide(reg(REG_I), 100); }
 
+// The payments' factor (1 - v) / r of the rate search: its limit, the
+// number of whole periods, at r = 0, and near 0 computed without the
+// cancellation of 1 - v.
+double payments_factor(const TvmFactors& t, double r) {
+  const double whole = std::floor(reg(REG_N));
+  if (r == 0) return whole;
+  if (std::fabs(r) < 1e-4) return -std::expm1(-whole * std::log1p(r)) / r;
+  return divide(sub(1, t.v), r);
+}
+
 // The present value of FV and PMT at the rate r, for the rate search.
 double present_value_at(double r) {
   TvmFactors t = tvm_factors(r);
-  return divide(add(mul(reg(REG_FV), t.v), annuity_part(t, r)), t.w);
+  return divide(add(mul(reg(REG_FV), t.v), mul(mul(t.k, reg(REG_PMT)), payments_factor(t, r))), t.w);
+}
+
+// How far the present value at a rate of `thousandths` thousandths of a
+// percent is from the target.
+double miss_at(double thousandths, double target) {
+  return std::fabs(std::fabs(present_value_at(thousandths / 100000)) - target);
 }
 
 // A whole number of periods when N' is one but for the last bits of the
@@ -115,11 +131,22 @@ double compute_i() {
   }
   r = sub(r, 0.00002);
   r = sub(r, divide(mul(sub(target, std::fabs(g)), 0.000001), std::fabs(g)));
-  // Percent with three decimals, halves rounded up.
+  // Percent with three decimals, halves rounded up. The search ends just
+  // below the rate, so the grid point above may be the nearer one: of the
+  // rounded rate and its two neighbours the one whose present value comes
+  // closest to the target is taken.
   double scaled = mul(r, 100000);
   double whole = std::floor(scaled);
   if (scaled - whole >= 0.5) whole += 1;
-  double percent = whole / 1000;
+  double best = whole, best_miss = miss_at(whole, target);
+  for (double neighbour : {whole - 1, whole + 1}) {
+    const double miss = miss_at(neighbour, target);
+    if (miss < best_miss) {
+      best = neighbour;
+      best_miss = miss;
+    }
+  }
+  double percent = best / 1000 + 0.0;  // never -0
   reg(REG_I) = percent;
   return percent;
 }

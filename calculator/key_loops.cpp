@@ -86,7 +86,7 @@ bool rpn_action(KeyCode key) {
     case key_shift_f(10): clear_registers(0); break;
     case KEY_F9: switch_task_calculator(); break;
     case KEY_F10:
-    case KEY_ESC: quit_calculator();
+    case KEY_ESC: quit_calculator(); break;
     default:
       dispatch_calc_menu(key);
       if (calc.calculator_type != CALC_TYPE_RPN) return false;
@@ -169,11 +169,14 @@ void run_tape_loop() {
     } else if (is_entry_key(key)) {
       calc.stack.x = enter_digit(key);
     } else {
+      const double x_before = calc.stack.x;
       dispatch_calc_menu(key);
       if (calc.calculator_type != CALC_TYPE_TAPE) {
         if (tape_mode.leave != nullptr) tape_mode.leave();
         return;
       }
+      // A function or a recall from the menu: the value shown is the operand.
+      if (calc.stack.x != x_before && tape_mode.took_value != nullptr) tape_mode.took_value();
     }
     if (calc.pending_error != 0) report_error();
   }

@@ -97,12 +97,14 @@ void store_register() {
   redraw_after_register_command();
 }
 
-void recall_register() {
+int16_t recall_register() {
   calc.help_topic = tape() ? "Recall Tape Registers - [F6]" : "Recall x from a Register - [Shift][F2]";
   int16_t index = 0, op = 0;
-  if (ask_register("Recall", " Recall which Register? ", &index, &op)) recall_from_register(index, op);
+  const int16_t chosen = ask_register("Recall", " Recall which Register? ", &index, &op);
+  if (chosen) recall_from_register(index, op);
   calc.entry_active = 0;
   redraw_after_register_command();
+  return chosen;
 }
 
 void clear_registers(int16_t letter) {

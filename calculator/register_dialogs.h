@@ -16,6 +16,6 @@ int16_t calc_pick_menu(const char* title, const char* const* items, int16_t defa
 int16_t ask_register(const char* prompt, const char* title, int16_t* index, int16_t* op);
 
 void store_register();     // Shift-F1
-void recall_register();    // Shift-F2
+int16_t recall_register(); // Shift-F2: 1 when a register was recalled into X
 void clear_registers(int16_t letter);   // Shift-F10 with 0; 'A' from the menu
 void choose_shown_registers();          // Shift-F8

@@ -8,7 +8,10 @@
 #include "calculator/calculator_versions.h"
 #include "calculator/entry_line.h"
 #include "calculator/state_file.h"
+#include "platform/dos_files.h"
 #include "platform/kernel.h"
+#include "platform/task_switcher.h"
+#include "runtime/common_boxes.h"
 #include "runtime/kernel_services.h"
 #include "runtime/path_utils.h"
 
@@ -26,7 +29,8 @@ const TaskSwitchVersion CALC_TASK_SWITCH{show_error_box_calculator, after_switch
 
 char* make_return_text(char* out) {
   char work[64];
-  std::snprintf(work, sizeof work, "%s", format_number(calc.stack.x));
+  // X as the display shows it: a number being typed as typed.
+  std::snprintf(work, sizeof work, "%s", display_text());
   remove_blanks(work);
   std::snprintf(out, RETURN_TEXT_SIZE, "%.*s", RETURN_TEXT_SIZE - 1, work);
   return out;
@@ -44,6 +48,19 @@ void return_x_to_program() {
 void switch_task_calculator() { switch_task_as(CALC_TASK_SWITCH); }
 
 int16_t handle_query_suspend_calculator(int16_t notification) {
-  if (notification == 1) save_state();
+  if (notification != 1) return 0;
+  const uint16_t error = save_state();
+  // An end the user did not ask for can show no box: the failure is told on
+  // standard error once the terminal is given back.
+  if (switcher_ending()) {
+    calc.unsaved_at_end[0] = 0;
+    if (error != DOS_OK) {
+      char text[ERROR_TEXT_SIZE];
+      char path[FILE_NAME_BUFFER_SIZE];
+      make_state_file_path(path);
+      std::snprintf(calc.unsaved_at_end.data(), calc.unsaved_at_end.size(), "%s (%s)",
+                    state_save_failure_text(error, text, sizeof text), path);
+    }
+  }
   return 0;
 }

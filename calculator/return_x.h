@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// X as format_number shows it, every blank removed (at most 17 characters).
+// X as the main display shows it (display_text: a number being typed as
+// typed), every blank removed (at most 17 characters).
 constexpr int RETURN_TEXT_SIZE = 18;
 char* make_return_text(char* out);
 
@@ -14,4 +15,6 @@ void return_x_to_program();
 // F9 label redrawn for whatever caller there is now.
 void switch_task_calculator();
 // Notification 1 (query suspend) saves the state file; always 0 (allowed).
+// A save that fails as the program is told to end leaves its message for
+// unsaved_state_report.
 int16_t handle_query_suspend_calculator(int16_t notification);

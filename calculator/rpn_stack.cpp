@@ -30,8 +30,8 @@ void stack_drop() {
 void apply_unary(UnaryFunction f) {
   calc.stack.last_x = calc.stack.x;
   calc.stack.x = f(calc.stack.x);
-  show_x();
   calc.entry_active = 0;
+  show_x();
 }
 
 void apply_trig(const UnaryFunction functions[4]) {
@@ -50,24 +50,24 @@ void apply_binary(BinaryFunction f, double a, double b, int16_t drop) {
   calc.stack.last_x = calc.stack.x;
   calc.stack.x = f(a, b);
   if (drop) stack_drop();
-  show_x();
   calc.entry_active = 0;
+  show_x();
 }
 
 void apply_nullary(NullaryFunction f) {
   calc.pending_error = 0;
   calc.stack.last_x = calc.stack.x;
   calc.stack.x = f();
+  calc.entry_active = 0;
   show_x();
   show_stack_panel();
   show_register_panel();
-  calc.entry_active = 0;
 }
 
 void divide_value(double* p, double d) {
   *p = calc_divide(d, *p);
-  show_x();
   calc.entry_active = 0;
+  show_x();
 }
 
 void push_result() {
@@ -96,6 +96,7 @@ void enter_key() {
   stack_lift();
   calc.entry_active = 0;
   calc.lift_pending = 0;
+  show_x();  // the number ended: shown in the display format
 }
 
 namespace {
@@ -248,7 +249,7 @@ void show_last_x_line() {
 void show_x() {
   if (!calc.screen_ready) return;
   if (calc.calculator_type == CALC_TYPE_RPN) print_at(6, 59, normal_colour(), "%19s", format_number(calc.stack.x));
-  print_at(3, 28, normal_colour(), "%21s", format_number(calc.stack.x));
+  print_at(3, 28, normal_colour(), "%21s", display_text());
 }
 
 void show_register_panel() {

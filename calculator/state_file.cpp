@@ -138,7 +138,7 @@ int16_t load_state() {
   return 1;
 }
 
-void save_state() {
+uint16_t save_state() {
   uint8_t attr = 0x07;
   get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
   int16_t box = open_status_box(-1, -1, attr, "%s", "Saving calculator state... please wait!");
@@ -149,10 +149,26 @@ void save_state() {
   // never deleted here.
   const CalcStateImage image = calculator_state_image();
   uint16_t handle = 0;
-  if (dos_create(path, DOS_ATTR_ARCHIVE, handle) == DOS_OK) {
+  uint16_t error = dos_create(path, DOS_ATTR_ARCHIVE, handle);
+  if (error == DOS_OK) {
     uint16_t done = 0;
-    dos_write(handle, image.data(), static_cast<uint16_t>(image.size()), done);
-    dos_close(handle);
+    error = dos_write(handle, image.data(), static_cast<uint16_t>(image.size()), done);
+    if (error == DOS_OK && done != image.size()) error = DOS_ERR_DISK_FULL;
+    const uint16_t closed = dos_close(handle);
+    if (error == DOS_OK) error = closed;
   }
   close_status_box(box);
+  return error;
+}
+
+const char* state_save_failure_text(uint16_t error, char* out, std::size_t size) {
+  char reason[24];
+  switch (error) {
+    case DOS_ERR_DISK_FULL: std::snprintf(reason, sizeof reason, "disk full"); break;
+    case DOS_ERR_ACCESS_DENIED: std::snprintf(reason, sizeof reason, "access denied"); break;
+    case DOS_ERR_PATH_NOT_FOUND: std::snprintf(reason, sizeof reason, "path not found"); break;
+    default: std::snprintf(reason, sizeof reason, "DOS error %u", static_cast<unsigned>(error)); break;
+  }
+  std::snprintf(out, size, "Unable to save calculator state: %s!", reason);
+  return out;
 }

@@ -22,7 +22,10 @@ void take_calculator_state_image(std::span<const uint8_t> image);
 void make_state_file_path(char* out);
 // 1 when the file was opened and read, 0 when it could not be opened.
 int16_t load_state();
-// Writes the whole file; a save that fails leaves the previous file as it
-// was (the platform replaces a file only at a close that has every byte on
-// the disk). No message.
-void save_state();
+// Writes the whole file: 0 once it is on the disk, else the DOS error. A
+// save that fails leaves the previous file as it was (the platform replaces
+// a file only at a close that has every byte on the disk). No message: the
+// callers tell the user.
+uint16_t save_state();
+// "Unable to save calculator state: <reason>!" for a DOS error, into out.
+const char* state_save_failure_text(uint16_t error, char* out, std::size_t size);

@@ -126,7 +126,9 @@ int16_t tape_apply_pending(int16_t op) {
   int16_t result = 0;
   // Nothing stays pending, also when the operation traps.
   tape_loop.pending_operator = 0;
-  if (is_operator(op) && calc.entry_active) {
+  const bool operand = tape_loop.operand != 0;
+  tape_loop.operand = 0;
+  if (is_operator(op) && operand) {
     switch (op) {
       case '+': s.y = calc_add(s.y, s.x); break;
       case '-': s.y = calc_subtract(s.y, s.x); break;
@@ -144,9 +146,10 @@ int16_t tape_apply_pending(int16_t op) {
   return result;
 }
 
+void tape_took_value() { tape_loop.operand = 1; }
+
 void tape_operator_key(int16_t op) {
-  tape_loop.function_result = 0;
-  if (tape_loop.pending_operator != 0 && !calc.entry_active) {
+  if (tape_loop.pending_operator != 0 && !tape_loop.operand) {
     set_last_operator(static_cast<char>(op));
   } else {
     print_tape_line(calc.stack.x, op);
@@ -156,7 +159,6 @@ void tape_operator_key(int16_t op) {
 }
 
 void tape_total_key() {
-  tape_loop.function_result = 0;
   int16_t combined = tape_apply_pending(tape_loop.pending_operator);
   if (combined)
     print_tape_line(calc.stack.last_x, ' ');
@@ -168,10 +170,8 @@ void tape_total_key() {
 int16_t tape_key(KeyCode key) {
   RpnStack& s = calc.stack;
   if ((key >= '0' && key <= '9') || key == '.' || key == 'E' || key == KEY_BACKSPACE) {
-    // A function's result is not continued by typing: a digit starts anew.
-    if (tape_loop.function_result) calc.entry_active = 0;
-    tape_loop.function_result = 0;
     s.x = enter_digit(key);
+    tape_loop.operand = 1;
     return 1;
   }
   if (is_operator(key) || key == KEY_GREY_PLUS || key == KEY_GREY_MINUS) {
@@ -184,7 +184,7 @@ int16_t tape_key(KeyCode key) {
       tape_total_key();
       return 1;
     case '%':
-      if (!calc.entry_active) {
+      if (!tape_loop.operand) {
         flush_keys_beep();
         return 1;
       }
@@ -192,7 +192,7 @@ int16_t tape_key(KeyCode key) {
       tape_total_key();
       return 1;
     case 'C':
-      if (calc.entry_active && !tape_loop.function_result) {
+      if (calc.entry_active) {
         s.x = enter_digit('C');
       } else {
         s.x = calc_multiply(s.x, -1);
@@ -203,10 +203,9 @@ int16_t tape_key(KeyCode key) {
     case 'A':
     case 'I':
     case 'F':
-      tape_loop.function_result = 0;
       scientific_key(key);
+      tape_loop.operand = 1;
       if (tape_loop.pending_operator != 0) {
-        calc.entry_active = 1;
         print_tape_line(s.x, tape_loop.pending_operator);
         tape_apply_pending(tape_loop.pending_operator);
       }
@@ -214,8 +213,7 @@ int16_t tape_key(KeyCode key) {
     case KEY_F2:
     case KEY_F3:
       scientific_key(key);
-      calc.entry_active = 1;
-      tape_loop.function_result = 1;
+      tape_loop.operand = 1;
       return 1;
     case KEY_F4:
       clear_tape();
@@ -225,11 +223,11 @@ int16_t tape_key(KeyCode key) {
       store_register();
       return 1;
     case KEY_F6:
-      recall_register();
+      if (recall_register()) tape_loop.operand = 1;
       return 1;
     case KEY_F7:
-      tape_loop.function_result = 0;
       clear_registers('U');
+      tape_loop.operand = 0;
       return 1;
     case KEY_F8:
       write_tape_file();

@@ -23,9 +23,12 @@ extern Tape tape;
 // empty tape and nothing pending.
 struct TapeLoopState {
   int16_t pending_operator = 0;   // 0 or one of '+', '-', '*', '/'
-  // The result of F2 or F3 stands as the number typed: an operator takes
-  // it, while the next digit starts a new number.
-  int16_t function_result = 0;
+  // X is an operand the accumulator has not taken yet: a number typed, or
+  // a value put into X by a function or a recall (a store leaves it as it
+  // was). The next operator or the total takes it; without one an operator
+  // key only replaces the pending operator. A digit after a function or a
+  // recall starts a new number.
+  int16_t operand = 0;
   // The tape's last line is a number line whose operator an operator key
   // may replace or a total blank.
   int16_t last_line_has_operator = 0;
@@ -49,9 +52,11 @@ void clear_tape();
 // Prints one number line on the paper and adds it to the tape; a total
 // ('T') is preceded by the separator line and followed by an empty line.
 void print_tape_line(double value, int16_t operator_char);
-// Applies the pending operation to the accumulator Y: 1 when a number had
-// been typed and was combined, 0 when the number only became Y.
+// Applies the pending operation to the accumulator Y: 1 when there was an
+// operand and it was combined, 0 when X only became Y.
 int16_t tape_apply_pending(int16_t op);
+// A menu command changed X in the tape calculator: the value is an operand.
+void tape_took_value();
 // An operator key and the total key (Enter, '=').
 void tape_operator_key(int16_t op);
 void tape_total_key();

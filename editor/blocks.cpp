@@ -3,7 +3,10 @@
 // bounds in step with line insertions and removals.
 #include "editor/blocks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "editor/editor_screen.h"
 #include "editor/editor_versions.h"
@@ -63,6 +66,20 @@ void shift_block(KeyCode /*key*/, int16_t delta, uint16_t line) {
   }
   if (ed.block_start >= at) ed.block_start = static_cast<int16_t>(ed.block_start + delta);
   if (ed.block_end >= at) ed.block_end = static_cast<int16_t>(ed.block_end + delta);
+  check_block();
+}
+
+void shift_for_inserted_lines(int64_t first_line, int64_t count) {
+  // Each bound keeps within what its field holds.
+  auto move = [first_line, count](auto& line) {
+    using Field = std::remove_reference_t<decltype(line)>;
+    if (line < first_line) return;
+    line = static_cast<Field>(std::min<int64_t>(line + count, std::numeric_limits<Field>::max()));
+  };
+  for (auto& marker : ed.markers) move(marker);
+  // A bound not set (-1) lies above every line and stays.
+  move(ed.block_start);
+  move(ed.block_end);
   check_block();
 }
 

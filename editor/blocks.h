@@ -19,6 +19,9 @@ void shift_markers(int16_t delta);
 // Called by Enter, the line insertions (+1 from the line they started on)
 // and removals that ask for it (-1 from the current line).
 void shift_block(KeyCode key, int16_t delta, uint16_t line);
+// Lines read in after line first_line - 1 (a file inserted): the markers
+// and block bounds at or below first_line move down by count.
+void shift_for_inserted_lines(int64_t first_line, int64_t count);
 void set_marker(int16_t index);   // -1 asks with the marker dialog (404)
 void goto_marker(int16_t index);  // -1 asks (405)
 int16_t choose_marker(const char* title);

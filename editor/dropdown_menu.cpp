@@ -282,9 +282,14 @@ int16_t draw_dropdown_bar(const MenuBarTitle* titles) {
 }
 
 uint16_t dropdown_bar_click(KeyCode title_number) {
-  int16_t steps = static_cast<int16_t>(title_number - dropdown.current_title);
-  KeyCode arrow = steps > 0 ? KEY_RIGHT : KEY_LEFT;
-  for (int16_t i = 0; i < (steps > 0 ? steps : -steps); ++i) put_mouse_key(encode_bios_key(arrow));
+  // Each arrow moves to the next title that has a list, passing over those
+  // without one: one arrow per such title up to the clicked one.
+  const int16_t from = dropdown.current_title;
+  const bool right = title_number > from;
+  int16_t steps = 0;
+  for (int16_t n = right ? static_cast<int16_t>(from + 1) : title_number; n <= (right ? title_number : from - 1); ++n)
+    if (bar_titles == nullptr || bar_titles[n - 1].items != nullptr) ++steps;
+  for (int16_t i = 0; i < steps; ++i) put_mouse_key(encode_bios_key(right ? KEY_RIGHT : KEY_LEFT));
   return 0;
 }
 

@@ -127,7 +127,8 @@ void editor_setup() {
       {6, 61, FT_WORD, 2, "Tab width", &tab},
       {},
   };
-  const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
+  // F9 accepts; F10 and Esc cancel.
+  const KeyCode exit_keys[] = {KEY_F10, KEY_F9, KEY_ESC, 0};
   int16_t result = run_form_popup(-1, -1, form, exit_keys, nullptr, &check_editor_setup, nullptr, nullptr,
                                   " Editor Setup ");
   if (hint > 0) close_window(hint);

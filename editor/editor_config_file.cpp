@@ -103,6 +103,19 @@ void sort_tab_stops(TabStops& stops) {
 
 bool is_switch(int16_t value) { return value == 0 || value == 1; }
 
+// The Print Setup form shows its numbers in three unsigned digits: a stored
+// number it cannot show takes its default.
+void take_print_defaults_for_bad_values(PrintSettings& s, const PrintSettings& d) {
+  constexpr int16_t LARGEST_SHOWN = 999;
+  for (int16_t PrintSettings::*number :
+       {&PrintSettings::bottom_margin, &PrintSettings::footer_offset, &PrintSettings::header_offset,
+        &PrintSettings::left_margin, &PrintSettings::line_spacing, &PrintSettings::copies,
+        &PrintSettings::page_length, &PrintSettings::right_margin, &PrintSettings::first_page,
+        &PrintSettings::subheader_offset, &PrintSettings::tab_expand, &PrintSettings::top_margin}) {
+    if (s.*number < 0 || s.*number > LARGEST_SHOWN) s.*number = d.*number;
+  }
+}
+
 // A value the editor cannot work with takes its default: the margins and
 // stops must lie within a line, the left margin before the right one, and
 // the tab width must be at least 1.
@@ -125,6 +138,7 @@ void take_defaults_for_bad_values(EditorConfig& c) {
   for (int16_t& stop : c.tab_stops)
     if (stop < 0 || stop > LAST_COLUMN) stop = NO_TAB_STOP;
   sort_tab_stops(c.tab_stops);
+  take_print_defaults_for_bad_values(c.print, d.print);
 }
 
 }  // namespace

@@ -44,13 +44,11 @@ void exit_editor_routine(const char* message, int16_t code) { exit_editor(messag
 
 void show_config_error_box(const char* message) { show_error_box_editor("%s", message); }
 
-// After a task switch: where F9 leads now.
-void refresh_after_switch() { update_key_bar_editor(); }
-
 void handle_text_click() {
-  uint16_t position = ed.current_line_number;
+  // The bar counts positions from 0, the editor its lines from 1.
+  uint16_t position = static_cast<uint16_t>(ed.current_line_number - 1);
   if (apply_scroll_click(ed.text_window, SCROLL_EDGE_RIGHT, &position, ed.line_count) == 1) {
-    goto_line(std::max<uint16_t>(position, 1), 1);
+    goto_line(static_cast<uint16_t>(position + 1), 1);
     return;
   }
   const int16_t row = get_mouse_row_in_window(), column = get_mouse_col_in_window();
@@ -101,10 +99,7 @@ void start_up_editor(int argc, char** argv) {
   help_launcher.help_topic = &ed.help_topic;
   set_hotkey(KEY_F1, &launch_help);
   find_return_task();
-  uint8_t normal = 0;
-  get_colours(0, &normal, nullptr, nullptr, nullptr);
-  install_idle_hook(-1, 2, -1, 67, normal, normal);
-  idle.actions.refresh_after_suspend = &refresh_after_switch;
+  install_idle_hook_editor();
   set_up_swap_spawn();
 }
 
@@ -148,7 +143,7 @@ int16_t run_edit_loop() {
     if (!is_key_waiting()) {
       ed.help_topic = "Editor Overview";
       draw_status();
-      draw_edge_scroll_bar(SCROLL_EDGE_RIGHT, ed.current_line_number, ed.line_count);
+      draw_edge_scroll_bar(SCROLL_EDGE_RIGHT, ed.current_line_number - 1, ed.line_count);
     }
     set_cursor_in_window(ed.cursor_row, static_cast<int16_t>(ed.cursor_column - ed.horizontal_scroll + 1));
     KeyCode key = 0;

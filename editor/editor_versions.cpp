@@ -2,6 +2,7 @@
 // the runtime or toolkit what differs for the editor; no routine is copied.
 #include "editor/editor_versions.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdarg>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
+#include "platform/memory.h"
 #include "runtime/common_boxes.h"
 #include "runtime/hint_lines.h"
 #include "runtime/idle_hook.h"
@@ -27,6 +29,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_state.h"
+#include "toolkit/windows.h"
 
 void show_error_box_editor(const char* format, ...) {
   char text[ERROR_TEXT_SIZE];
@@ -49,7 +52,38 @@ void reset_video_extension_editor() { reset_video_extension(); }
 
 // ---- The editor's own versions ----
 
+namespace {
+
+// "Available memory = %3ldk" ends at the screen's last column; the
+// stand-in's heap is larger than its three digits show.
+constexpr int16_t MEMORY_TEXT_COLUMNS = 23;
+constexpr long MEMORY_TEXT_MOST_KILOBYTES = 999;
+
+void draw_memory_text() {
+  uint8_t normal = 0;
+  get_colours(COLOUR_SET_MENU, &normal, nullptr, nullptr, nullptr);
+  char text[MEMORY_TEXT_COLUMNS + 8];
+  const long kilobytes = std::min<long>(static_cast<long>(far_heap_free() / 1024), MEMORY_TEXT_MOST_KILOBYTES);
+  std::snprintf(text, sizeof text, "Available memory = %3ldk", kilobytes);
+  put_string(0, static_cast<int16_t>(tk.last_col + 1 - MEMORY_TEXT_COLUMNS), normal, text);
+}
+
+// After a task switch: where F9 leads now (update_key_bar_editor looks up
+// the return task first). No alarms: the editor has no alarm table.
+constexpr IdleActions EDITOR_IDLE_ACTIONS{nullptr, &update_key_bar_editor, &draw_time_text, &draw_memory_text};
+
+}  // namespace
+
 KeyCode run_idle_hook_editor() { return run_idle_hook(); }
+
+void install_idle_hook_editor() {
+  uint8_t normal = 0;
+  get_colours(0, &normal, nullptr, nullptr, nullptr);
+  // Date and time hidden (rows -1).
+  install_idle_hook(-1, 2, -1, 67, normal, normal);
+  idle.actions = EDITOR_IDLE_ACTIONS;
+  tk.idle_hook = &run_idle_hook_editor;
+}
 
 uint32_t read_bios_ticks() { return bios_timer_ticks(); }
 
@@ -146,9 +180,13 @@ namespace {
 
 void exit_editor_routine(const char* message, int16_t code) { exit_editor(message, code); }
 
-// Read-only; a bad file is told in the error box and start-up ends.
+// Read-only; a bad file is told in the error box and start-up ends; no
+// memory to read it ends the editor at once.
 constexpr KernelConfigReading EDITOR_KERNEL_CONFIG{DOS_OPEN_READ, "PVX definition file has been corrupted!", false,
-                                                   true};
+                                                   true, "Unable to allocate buffer for PWVARS!"};
+
+// The last column of the screen the editor is laid out for.
+constexpr int16_t EDITOR_LAST_COLUMN = 79;
 
 }  // namespace
 
@@ -164,6 +202,10 @@ void set_up_screen_editor() {
       reset_video_extension_editor();
       set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
       set_special_video_mode(0x11);
+      // The editor wants 80 columns: the extension's mode once more when
+      // the first did not give them.
+      init_screen();
+      if (tk.last_col != EDITOR_LAST_COLUMN) set_special_video_mode(0x11);
     } else {
       set_video_mode(tk.adapter == ADAPTER_MONO ? 7 : 3);
       int16_t rows = 25;

@@ -23,6 +23,10 @@ void reset_video_extension_editor();
 
 // ---- The editor's own versions ----
 KeyCode run_idle_hook_editor();
+// The editor's idle hook in the toolkit's slot, with the date and time
+// hidden: the memory text while the clock switch is on, the key bar after a
+// task switch, the KeyQueue; no alarms.
+void install_idle_hook_editor();
 KeyCode read_key_with_bar(FKeyLabelRows& rows);
 uint32_t read_bios_ticks();
 void switch_task_editor();

@@ -124,17 +124,27 @@ bool next_search_line() {
   return true;
 }
 
+// A match of the pattern starts at the cursor.
+bool match_at_cursor() {
+  const char* line = buffer();
+  return search_forward(line, line + ed.cursor, search_run.pattern.data(), search_run.length,
+                        search_settings.case_sensitive, search_settings.whole_words) == line + ed.cursor;
+}
+
 // The start of the first try of a run, from the cursor: forward one past
-// the character under it, backward one before it; a cursor past the end of
-// the text (forward) or at the line start (backward) goes on with the next
-// line.
+// the character under it, backward one before it. A cursor past the end of
+// the text (forward) or at the line start (backward) has nothing of the
+// line in that direction: the whole line is searched, from its start or
+// its end. At the line start on a match (where the last backward find left
+// it) the line has been searched already: the search goes on above it, so
+// that repeating it never keeps to one line.
 int16_t first_try_position() {
   const int16_t length = line_buffer_length();
   if (backward()) {
-    if (ed.cursor == 0) return NEXT_LINE;
+    if (ed.cursor == 0) return length > 0 && !match_at_cursor() ? static_cast<int16_t>(length - 1) : NEXT_LINE;
     return static_cast<int16_t>((ed.cursor > length ? length : ed.cursor) - 1);
   }
-  return ed.cursor < length ? static_cast<int16_t>(ed.cursor + 1) : NEXT_LINE;
+  return ed.cursor < length ? static_cast<int16_t>(ed.cursor + 1) : 0;
 }
 
 void show_match() {
@@ -146,6 +156,18 @@ void show_match() {
   } else {
     redraw_screen();
   }
+}
+
+// After "Only": the cursor where the run started, also when the match was
+// on that line (return_to_position leaves the cursor alone there).
+void back_to_start() {
+  if (ed.current_line_number != ed.remembered.number) {
+    return_to_position(1);
+    return;
+  }
+  ed.cursor_column = ed.remembered.column;
+  set_cursor_from_column();
+  redraw_screen();
 }
 
 void report_not_found() {
@@ -199,7 +221,7 @@ void search_next() {
     const int16_t replaced_before = search_run.replaced;
     const int16_t answer = ask_replace_action();
     if (answer != REPLACE_GO_ON) {
-      if (answer == REPLACE_STOP_AFTER) return_to_position(1);
+      if (answer == REPLACE_STOP_AFTER) back_to_start();
       run_message_printf(-1, -1, "Replace Totals", "%d items were changed. Press any key to continue.",
                          search_run.replaced);
       return;

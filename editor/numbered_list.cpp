@@ -91,6 +91,8 @@ int16_t run_numbered_list(const char* const* choices, int16_t default_choice, co
   int16_t result = 0;
   if (n > 0) draw_choice(choices, l, current, true);
   for (bool done = n == 0; !done;) {
+    // The current choice's number, for the help of what is highlighted.
+    tk.menu_help_id = static_cast<int16_t>(current + 1);
     KeyCode key = get_key();
     int16_t next = current;
     if (key == KEY_UP) {

@@ -1,4 +1,5 @@
 // The " Print Setup " form of the print formatter and its checks.
+#include <algorithm>
 #include <cstdio>
 
 #include "editor/editor_versions.h"
@@ -10,6 +11,7 @@
 #include "runtime/screen_setup.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
+#include "toolkit/toolkit_state.h"
 
 namespace {
 
@@ -34,6 +36,18 @@ SetupValues values_of(const PrintSettings& s) {
 
 // The form's choice fields (their index words).
 constexpr int PAUSE_FIELD = 3, NUMBERS_FIELD = 4, STRIP_FIELD = 5, TRUNCATE_FIELD = 6;
+
+// The form's top row: centred (-1) where the screen has room for its box
+// (a border, its rows, a blank row, the status row and a border) above the
+// three rows a pop-up leaves free at the bottom; on a 25-line screen it
+// starts on the top row, without the blank row, so that every field shows.
+int16_t form_top(const FormField* form) {
+  int last_row = 0;
+  for (const FormField* f = form; f->type != 0; ++f) last_row = std::max<int>(last_row, f->row);
+  const int box_rows = last_row + 4;
+  const int room = tk.last_row - 2;
+  return box_rows <= room ? -1 : 0;
+}
 
 }  // namespace
 
@@ -129,20 +143,15 @@ int16_t print_setup(PrintSettings* settings, const char* file_name) {
       {},
   };
   const uint8_t separator = form_options.label_separator;
-  const uint16_t flags = form_options.form_flags;
   form_options.label_separator = '\0';
-  // On a 25-line screen the form is a row taller than the room a pop-up
-  // gets: it scrolls to its last field.
-  form_options.form_flags = static_cast<uint16_t>(flags | FORM_SCROLL);
   const int16_t hint = show_form_hint_editor();
   form_values = &values;
   const KeyCode exit_keys[] = {KEY_F10, KEY_F9, 0};
-  const int16_t result =
-      run_form_popup(-1, 0, form, exit_keys, nullptr, &check_print_setup, nullptr, nullptr, " Print Setup ");
+  const int16_t result = run_form_popup(form_top(form), 0, form, exit_keys, nullptr, &check_print_setup, nullptr,
+                                        nullptr, " Print Setup ");
   form_values = nullptr;
   if (hint > 0) close_window(hint);
   form_options.label_separator = separator;
-  form_options.form_flags = flags;
   set_clock_enabled(clock);
   if (result != 1) return 0;
 

@@ -150,7 +150,9 @@ void tab_stop_dialog() {
   push_zones();
   redraw_window_frame();
   const TabStops backup = ed.config.tab_stops;
-  const int16_t top = place_row(-1, DIALOG_ROWS), left = place_col(-1, DIALOG_COLUMNS);
+  // Centred on the screen: as many columns free on the right as on the left.
+  const int16_t top = place_row(-1, DIALOG_ROWS);
+  const auto left = static_cast<int16_t>(std::max(0, (tk.last_col + 1 - DIALOG_COLUMNS) / 2));
   dialog.window = open_window(top, left, static_cast<int16_t>(top + DIALOG_ROWS - 1),
                               static_cast<int16_t>(left + DIALOG_COLUMNS - 1), " Set Tab Stops ", -1,
                               COLOUR_CLASS_DIALOG);

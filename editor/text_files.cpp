@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/blocks.h"
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
 #include "editor/editor_versions.h"
@@ -274,12 +275,15 @@ void insert_file() {
   store_line();
   const bool was_empty = document_empty();
   move_cursor(KEY_UP);
+  const auto lines_before = ed.line_count;
   int16_t result = load_text(path.data(), ed.current_line);
   if (result == 0) {
     show_error_box_editor("Unable top open file");
     return;
   }
   if (result < 0) report_out_of_memory();
+  // The lines below the new ones keep their markers and block.
+  if (!was_empty) shift_for_inserted_lines(ed.current_line_number + 1, ed.line_count - lines_before);
   if (was_empty)
     ed.current_line = ed.sentinel.next != nullptr ? ed.sentinel.next : &ed.sentinel;
   else

@@ -197,7 +197,8 @@ bool put_out_line(LineNode** output, int16_t blanks, const char* text, std::size
 
 void reformat_paragraph_ed() {
   store_line();
-  if (document_empty()) return;
+  // An empty line is no paragraph: nothing changes.
+  if (document_empty() || ed.current_line->text == nullptr) return;
   auto* area = static_cast<char*>(far_calloc(REFORMAT_BUFFER, 1));
   if (area == nullptr) {
     show_error_box_editor("Out of memory!");

@@ -129,6 +129,17 @@ int16_t clicked_cursor() {
   return index;
 }
 
+// A deleted record's picture goes with it only when the record is a real
+// one and no other record carries its number: a blank slot carries number
+// 0, which is a real record's picture.
+bool picture_goes_with(int16_t index) {
+  const ImageRecord& record = grab.images[index];
+  if (image_record_blank(record)) return false;
+  for (int16_t i = 0; i < grab.image_count; ++i)
+    if (i != index && grab.images[i].image_number == record.image_number) return false;
+  return true;
+}
+
 }  // namespace
 
 char* format_shot_time(int32_t shot_time, char* out) {
@@ -181,7 +192,8 @@ int16_t delete_image(int16_t index) {
   std::snprintf(question, sizeof question, "Delete image: %-25s", grab.images[index].description);
   if (ask_yes_no(-1, -1, " Delete Image ", question, 0) != 'Y') return index;
   char path[IMAGE_PATH_SIZE];
-  dos_delete(image_file_path(grab.images[index].image_number, path));
+  if (picture_goes_with(index)) dos_delete(image_file_path(grab.images[index].image_number, path));
+  grab.unsaved = true;
   const int16_t cursor = remove_image_record(grab.images, grab.image_count, index);
   select_window(list.handle);
   draw_rows_from(std::min(list.top, cursor));
@@ -195,6 +207,7 @@ void edit_image_description(int16_t index) {
                 " Edit Image Description "))
     return;
   std::snprintf(grab.images[index].description, sizeof grab.images[index].description, "%.25s", text);
+  grab.unsaved = true;
   select_window(list.handle);
   draw_row(index);
 }
@@ -243,6 +256,7 @@ int16_t move_image(int16_t index) {
   const int16_t place = list.cursor;
   if (!confirmed || place == index) return place;
   move_image_record(grab.images, index, place);
+  grab.unsaved = true;
   draw_rows_from(list.top);
   return place;
 }
@@ -259,6 +273,7 @@ int16_t sort_images() {
   select_window(saved_window);
   if (choice <= 0) return 0;
   sort_image_table(grab.images, grab.image_count, choice);
+  grab.unsaved = true;
   select_window(list.handle);
   draw_rows_from(0);
   return 1;
@@ -268,6 +283,9 @@ void run_grab_folder() {
   for (;;) {
     list = FolderList{};
     open_list_window(0);
+    // A reload (after a suspension or a capture) rebuilds the list at once,
+    // also when a dialog had the reload key.
+    const int16_t reloads = grab.reloads;
     bool restart = false;
     for (;;) {
       grab.help_topic = "Grab Folder";
@@ -301,16 +319,16 @@ void run_grab_folder() {
           break;
         case KEY_F4:
         case KEY_DEL:
-          if (grab.image_count > 0) list.cursor = wanted = delete_image(list.cursor);
+          if (grab.image_count > 0 && !refuse_database_change()) list.cursor = wanted = delete_image(list.cursor);
           break;
         case KEY_F5:
-          if (grab.image_count > 1) list.cursor = wanted = move_image(list.cursor);
+          if (grab.image_count > 1 && !refuse_database_change()) list.cursor = wanted = move_image(list.cursor);
           break;
         case KEY_F6:
-          if (grab.image_count > 0) edit_image_description(list.cursor);
+          if (grab.image_count > 0 && !refuse_database_change()) edit_image_description(list.cursor);
           break;
         case KEY_F8:
-          if (grab.image_count > 1 && sort_images()) {
+          if (grab.image_count > 1 && !refuse_database_change() && sort_images()) {
             list.cursor = 0;
             wanted = 0;
           }
@@ -319,7 +337,7 @@ void run_grab_folder() {
         case KEY_MOUSE: wanted = clicked_cursor(); break;
         default: flush_keys_beep(); break;
       }
-      if (restart) break;
+      if (restart || grab.reloads != reloads) break;
       select_window(list.handle);
       take_cursor(wanted);
     }

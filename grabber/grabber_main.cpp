@@ -69,6 +69,17 @@ void set_viewer_chipset() {
   }
 }
 
+// The switcher's query before a suspension or the program's end: the save
+// says itself when it fails.
+void save_before_suspension() { save_image_database(); }
+
+// Leaving the menu ends the program; changes that could not be saved keep
+// it running unless the user gives them up.
+bool may_quit() {
+  if (!grab.unsaved || save_image_database()) return true;
+  return ask_yes_no(-1, -1, " Quit ", "Quit without saving the image database?", 0) == 'Y';
+}
+
 void build_message_table() {
   grabber_message_table = scheduler_message_table;
   message_table = &grabber_message_table;
@@ -82,7 +93,7 @@ void start_up_grabber() {
   set_toolkit_options();
   install_task_switcher_hook(&grab.old_task_switch_vector);
   grab.task_switch_hooked = true;
-  switcher_client.save_data = &save_image_database;
+  switcher_client.save_data = &save_before_suspension;
   install_critical_error_handler();
   trap_break(&grab.break_flag);
 
@@ -106,6 +117,7 @@ void start_up_grabber() {
   grab.images = static_cast<ImageRecord*>(far_calloc(IMAGE_TABLE_SLOTS, sizeof(ImageRecord)));
   if (grab.images == nullptr) exit_grabber(nullptr, GRABBER_EXIT_FATAL);
   idle.actions.refresh_after_suspend = &reload_after_suspend;
+  hold_image_database();
   load_image_database();
   set_viewer_chipset();
 }
@@ -172,18 +184,23 @@ int16_t run_grab_menu() {
     set_hotkey(KEY_F10, nullptr);
     close_window(hint);
     hide_usage_box();
-    if (result != GRAB_MENU_FOLDER) return result;
+    if (result != GRAB_MENU_FOLDER) {
+      if (may_quit()) return result;
+      continue;
+    }
     run_grab_folder();
     default_item = 1;
   }
 }
 
 void reload_after_suspend() {
-  load_image_database();
+  reload_image_database();
+  ++grab.reloads;
   push_key(KEY_RELOAD);
 }
 
 void exit_grabber(const char* message, int16_t code) {
+  release_image_database();
   end_applet({&grab.task_switch_hooked, grab.old_task_switch_vector, true}, message, code);
 }
 

@@ -1,6 +1,7 @@
 // The grabber's globals, alive for the whole run and shared by its start-up,
 // its menu, the Grab Folder and the viewer. One object; tests reset it.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "grabber/image_database.h"
@@ -20,6 +21,17 @@ struct GrabberState {
   const char* help_file = nullptr;
   const char* help_topic = "";
   int16_t usage_shown = 0;
+  bool unsaved = false;    // the table holds changes the file does not
+  bool read_only = false;  // another grabber holds the database
+  int database_hold = 0;   // this grabber's hold on it (0: none)
+  // Image numbers of the records the file held when this grabber last read
+  // or wrote it: a record of the file with another number was added since.
+  std::array<int16_t, IMAGE_TABLE_SLOTS> file_numbers{};
+  int16_t file_number_count = 0;
+  int16_t reloads = 0;  // counted by every reload after a suspension
+  // What an end from outside could not save, for standard error once the
+  // program has given the terminal back ("" when nothing was lost).
+  std::array<char, 160> unsaved_at_end{};
 };
 extern GrabberState grab;
 

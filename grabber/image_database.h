@@ -23,9 +23,15 @@ constexpr int IR_RESERVED_1 = 55;    // 4 bytes, kept
 constexpr int IR_DISPLAY_TYPE = 59;  // signed 16-bit
 constexpr int IR_RESERVED_2 = 61;    // 39 bytes, kept
 
+constexpr int IR_APPLICATION_SIZE = 23;
+constexpr int IR_DESCRIPTION_SIZE = 26;
+
+// In memory each text has one byte more than it has in the file, always
+// NUL: a text that fills its bytes in the file is read whole and written
+// back as it was.
 struct ImageRecord {
-  char application[23];
-  char description[26];
+  char application[IR_APPLICATION_SIZE + 1];
+  char description[IR_DESCRIPTION_SIZE + 1];
   int32_t shot_time;
   int16_t image_number;
   uint8_t reserved_1[4];
@@ -42,19 +48,41 @@ void build_image_database_image(const ImageRecord* table, int16_t count, std::sp
 void image_database_path(char* out);
 char* image_file_path(int16_t image_number, char* out);
 
+// A slot that holds no record: all 100 bytes zero (the slots of a file cut
+// short, or behind the records when the count is too high).
+bool image_record_blank(const ImageRecord& record);
+
 // Fills grab.images and grab.image_count from the file. A missing file
 // gives an empty list. A file that does not carry the signature is renamed
 // aside (never replaced by an empty one by the next save); a count outside
-// 0..250 and texts without their NUL are bounded.
+// 0..250 is bounded.
 enum class ImageDatabaseLoad : uint8_t { loaded, missing, set_aside, unrecognised_kept };
 ImageDatabaseLoad read_image_database();
 // read_image_database, and the user told when a file was set aside.
 void load_image_database();
-// Writes the file through a temporary file beside it, so a failed save
-// leaves the old file whole; shows "Unable to save image database!" when it
-// fails.
-void save_image_database();
+// After a suspension: the file read again. While the table holds changes
+// that are not saved (the save before the suspension failed) only the
+// records added to the file meanwhile are taken in, behind the others.
+void reload_image_database();
+// Reads the file again and takes in the records added to it since this
+// grabber last read or wrote it (a capture's), then writes the whole table
+// through the atomic save, all under the short hold a capture also takes,
+// so neither loses what the other added. On a failure the old file stays
+// whole, the table stays unsaved and "Unable to save image database!" is
+// shown (on standard error at the program's end when it was told to end
+// from outside). True when saved, or nothing needs saving.
+bool save_image_database();
 int16_t lowest_free_image_number();
+
+// The hold of a running grabber on its database: a second grabber is told
+// "Image database '%s' is in use by another grabber!" and only shows the
+// images (grab.read_only). A folder where no hold can be made (read-only)
+// is no clash.
+void hold_image_database();
+void release_image_database();
+// True, after telling the user, when this grabber may not change the
+// database (another grabber holds it).
+bool refuse_database_change();
 
 // The path an unrecognised database was renamed to by the last load ("" when
 // nothing was set aside).

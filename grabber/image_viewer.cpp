@@ -12,6 +12,7 @@
 #include "grabber/grabber_versions.h"
 #include "grabber/image_database.h"
 #include "platform/dos_files.h"
+#include "platform/dos_replace.h"
 #include "platform/memory.h"
 #include "platform/pcx_kit.h"
 #include "runtime/common_boxes.h"
@@ -87,8 +88,10 @@ bool ask_new_export_name(const char* pattern, const char* title, char* target) {
   return true;
 }
 
-// "GRABCOPY.TMP" in the target's folder.
-void partial_copy_path(const char* target, char* out) {
+// The copy is made in a new file beside the target, under the first free
+// name "GRAB~nnn.TMP" made exclusively: a file or a link that has the name
+// already is never written, followed or removed.
+uint16_t create_copy_file(const char* target, char* out, std::size_t out_size, uint16_t& handle) {
   char directory[SELECTOR_SPEC_SIZE + 16];
   std::snprintf(directory, sizeof directory, "%s", target);
   char* cut = std::strrchr(directory, '\\');
@@ -96,7 +99,18 @@ void partial_copy_path(const char* target, char* out) {
     cut[1] = 0;
   else
     directory[0] = 0;
-  join_path(directory, "GRABCOPY.TMP", out);
+  for (int n = 0; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "GRAB~%03d.TMP", n);
+    char path[SELECTOR_SPEC_SIZE + 32];
+    join_path(directory, name, path);
+    if (std::strlen(path) >= out_size) return DOS_ERR_PATH_NOT_FOUND;
+    const uint16_t e = dos_create_new(path, ATTR_ARCHIVE, handle);
+    if (e == DOS_ERR_FILE_EXISTS) continue;
+    if (e == DOS_OK) std::snprintf(out, out_size, "%s", path);
+    return e;
+  }
+  return DOS_ERR_FILE_EXISTS;
 }
 
 }  // namespace
@@ -225,11 +239,9 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   // The copy goes to a new file beside the target and takes its place only
   // when whole, so a cancelled or failed copy leaves an old target as it was.
   dos_set_attributes(target, ATTR_ARCHIVE);
-  char partial[SELECTOR_SPEC_SIZE + 16];
-  partial_copy_path(target, partial);
-  dos_delete(partial);
+  char partial[SELECTOR_SPEC_SIZE + 32];
   uint16_t out = 0;
-  if (dos_create(partial, ATTR_ARCHIVE, out) != DOS_OK) {
+  if (create_copy_file(target, partial, sizeof partial, out) != DOS_OK) {
     dos_close(in);
     show_error_box_grabber("Unable to create file '%s' (disk full?\?).", short_target);
     return outcome;
@@ -253,9 +265,16 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   print_centred(9, tk.attr_bright, "%s", "Press Esc to Cancel");
 
   uint32_t copied = 0;
+  bool read_failed = false;
   for (;;) {
     uint16_t got = 0;
-    if (dos_read(in, buffer, COPY_BUFFER_SIZE, got) != DOS_OK || got == 0) break;
+    if (dos_read(in, buffer, COPY_BUFFER_SIZE, got) != DOS_OK) {
+      // A copy cut short by the source is no copy.
+      read_failed = true;
+      show_error_box_grabber("Unable to open file '%s'.", short_source);
+      break;
+    }
+    if (got == 0) break;
     if (check_escape()) {
       outcome.cancelled = true;
       break;
@@ -276,13 +295,12 @@ CopyOutcome copy_file_with_progress(const char* source, const char* target, cons
   far_free(buffer);
   dos_close(in);
   const bool closed = dos_close(out) == DOS_OK;
-  if (outcome.cancelled || outcome.disk_full || !closed) {
+  if (outcome.cancelled || outcome.disk_full || read_failed || !closed) {
     dos_delete(partial);
-    if (!closed && !outcome.cancelled && !outcome.disk_full) show_error_box_grabber("%s", "Disk full... Copy terminated!");
+    if (!closed && !outcome.cancelled && !outcome.disk_full && !read_failed) show_error_box_grabber("%s", "Disk full... Copy terminated!");
     return outcome;
   }
-  dos_delete(target);
-  if (dos_rename(partial, target) != DOS_OK) {
+  if (dos_replace_file(partial, target) != DOS_OK) {
     dos_delete(partial);
     show_error_box_grabber("Unable to create file '%s' (disk full?\?).", short_target);
   }

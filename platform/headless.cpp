@@ -9,7 +9,9 @@
 // A Terminate step stands for SIGTERM, handled as the terminal back end
 // does: the task switcher asks the program to suspend (so it saves its
 // data), and the program then ends through dos_terminate with exit code 143
-// (128 + the signal's number).
+// (128 + the signal's number). A Capture step captures the screen as the
+// terminal back end does for F12; the program runs on (its idle hook picks
+// up the suspension the capture asked for) before the next step.
 #include "platform/headless.h"
 
 #include <stdexcept>
@@ -24,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_memory.h"
+#include "platform/screen_capture.h"
 #include "platform/task_switcher.h"
 
 namespace headless {
@@ -72,6 +75,7 @@ class HeadlessBackend final : public Backend {
       case Step::Kind::Suspend: switcher_query_suspend(); break;
       case Step::Kind::Alarm: kernel_fire_alarm(step.value); break;
       case Step::Kind::CtrlBreak: keyboard_ctrl_break(); break;
+      case Step::Kind::Capture: capture_applet_screen(); break;
       case Step::Kind::Terminate:
         switcher_query_end();
         dos_terminate(TERMINATE_EXIT_CODE);
@@ -163,6 +167,13 @@ Script& Script::alarm(int entry) {
 Script& Script::ctrl_break() {
   Step step;
   step.kind = Step::Kind::CtrlBreak;
+  steps_.push_back(step);
+  return *this;
+}
+
+Script& Script::capture() {
+  Step step;
+  step.kind = Step::Kind::Capture;
   steps_.push_back(step);
   return *this;
 }

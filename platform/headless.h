@@ -21,6 +21,7 @@ struct Step {
     Alarm,      // value: the kernel marks alarm entry `value` as due
     CtrlBreak,  // the Ctrl-Break key
     Terminate,  // SIGTERM: the program is asked to end
+    Capture,    // the kernel's capture key (F12): the screen is captured
   };
   Kind kind = Kind::Key;
   uint16_t word = 0;
@@ -48,6 +49,7 @@ class Script {
   Script& alarm(int entry);
   Script& ctrl_break();
   Script& terminate();
+  Script& capture();
   const std::vector<Step>& steps() const { return steps_; }
 
  private:

@@ -7,6 +7,11 @@
 namespace {
 
 constexpr int MAX_PCX_SIDE = 4096;
+// A line may carry a few bytes beyond what its pixels need (writers pad
+// them to an even length, some further); more cannot belong to the width.
+constexpr int MAX_LINE_PADDING = 4;
+// A run of the data gives at most 63 bytes from two.
+constexpr std::size_t MAX_RUN = 63;
 
 bool fail(std::string* error, const char* reason) {
   if (error != nullptr) *error = reason;
@@ -52,9 +57,20 @@ bool parse_pcx_header(std::span<const uint8_t> file, PcxHeader& header, std::str
   if (!indexed && !true_colour) return fail(error, "unsupported pixel layout");
   if (header.x_max < header.x_min || header.y_max < header.y_min) return fail(error, "the picture has no size");
   if (header.width() > MAX_PCX_SIDE || header.height() > MAX_PCX_SIDE) return fail(error, "the picture is too large");
-  if (header.bytes_per_line == 0 || header.bytes_per_line * 8 < header.width() * bpp)
+  const int line_needs = (header.width() * bpp + 7) / 8;
+  if (header.bytes_per_line == 0 || header.bytes_per_line < line_needs)
     return fail(error, "the line length does not hold the picture's width");
+  if (header.bytes_per_line > line_needs + MAX_LINE_PADDING)
+    return fail(error, "the line length does not match the picture's width");
+  if (pcx_decoded_bytes(header) > PCX_MAX_DECODED_BYTES) return fail(error, "the picture is too large");
   return true;
+}
+
+std::size_t pcx_decoded_bytes(const PcxHeader& header) {
+  const std::size_t lines = static_cast<std::size_t>(header.height());
+  const std::size_t data = static_cast<std::size_t>(header.bytes_per_line) * header.planes * lines;
+  const std::size_t pixels = static_cast<std::size_t>(header.width()) * lines * sizeof(uint32_t);
+  return data + pixels;
 }
 
 bool decode_pcx(std::span<const uint8_t> file, RgbPicture& picture, std::string* error) {
@@ -90,9 +106,12 @@ bool decode_pcx(std::span<const uint8_t> file, RgbPicture& picture, std::string*
     }
   }
 
-  // Run-length data for every line of every plane.
+  // Run-length data for every line of every plane; a file too short to
+  // give that many bytes is refused before anything is allocated.
   const std::size_t line_bytes = static_cast<std::size_t>(header.bytes_per_line) * planes;
   const std::size_t total = line_bytes * static_cast<std::size_t>(height);
+  if (data_end < PCX_HEADER_SIZE || ((data_end - PCX_HEADER_SIZE) / 2 + 1) * MAX_RUN < total)
+    return fail(error, "the picture data ends early");
   std::vector<uint8_t> data(total);
   std::size_t in = PCX_HEADER_SIZE;
   std::size_t out = 0;

@@ -39,7 +39,15 @@ struct PcxHeader {
   int height() const { return y_max - y_min + 1; }
 };
 
-// Reads and checks the 128-byte header. False with a reason in *error for a
+// The most memory a decode may take (its run-length data and its pixels):
+// a header that asks for more is refused before anything is allocated.
+constexpr std::size_t PCX_MAX_DECODED_BYTES = std::size_t{64} << 20;
+// What decoding a picture with this header takes.
+std::size_t pcx_decoded_bytes(const PcxHeader& header);
+
+// Reads and checks the 128-byte header: a line length that cannot belong to
+// the width (too short, or longer than a few bytes of padding) and a
+// picture that would take more than PCX_MAX_DECODED_BYTES are refused. False with a reason in *error for a
 // file that is no PCX picture this decoder shows.
 bool parse_pcx_header(std::span<const uint8_t> file, PcxHeader& header, std::string* error);
 // Decodes a whole file. False with a reason in *error for a damaged or

@@ -1,10 +1,12 @@
 #include "platform/pcx_kit.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/dos_files.h"
+#include "platform/dos_whole_files.h"
 #include "platform/pcx.h"
 
 namespace {
@@ -39,23 +41,12 @@ int16_t failed(const std::string& why) {
   return KIT_FAILED;
 }
 
+// No picture file of a screen comes near this; a larger one is refused
+// unread.
+constexpr std::size_t PCX_FILE_LIMIT = std::size_t{64} << 20;
+
 bool read_dos_file(const char* path, std::vector<uint8_t>& bytes) {
-  uint16_t handle = 0;
-  if (dos_open(path, 0, handle) != DOS_OK) return false;
-  bytes.clear();
-  uint8_t chunk[32768];
-  for (;;) {
-    uint16_t done = 0;
-    if (dos_read(handle, chunk, sizeof chunk, done) != DOS_OK) {
-      dos_close(handle);
-      return false;
-    }
-    if (done == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + done);
-    if (bytes.size() > (64u << 20)) break;  // no picture is that large
-  }
-  dos_close(handle);
-  return true;
+  return dos_read_whole_file(path, bytes, PCX_FILE_LIMIT) == DOS_OK;
 }
 
 }  // namespace
@@ -108,7 +99,12 @@ int16_t pcx_display_file(const char* dos_path, int16_t x, int16_t y, int16_t pag
   std::vector<uint8_t> bytes;
   if (!read_dos_file(dos_path, bytes)) return failed("cannot read the file");
   std::string why;
-  if (!decode_pcx(bytes, kit.picture, &why)) return failed(why);
+  try {
+    if (!decode_pcx(bytes, kit.picture, &why)) return failed(why);
+  } catch (const std::bad_alloc&) {
+    kit.picture = RgbPicture{};
+    return failed("not enough memory for the picture");
+  }
   active_backend().show_picture(&kit.picture);
   return KIT_OK;
 }

@@ -1,23 +1,23 @@
 #include "platform/screen_capture.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/dos_hold_wait.h"
+#include "platform/dos_whole_files.h"
 #include "platform/kernel_directory.h"
 #include "platform/little_endian.h"
 #include "platform/pc_memory.h"
@@ -28,10 +28,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The image database as the grabber keeps it (grabber/image_database.h).
 constexpr uint8_t DATABASE_SIGNATURE[4] = {0x74, 0x10, 0x07, 0x00};
 constexpr std::size_t DATABASE_SIZE = 25006;
+constexpr std::size_t DATABASE_COUNT = 4;
+constexpr std::size_t DATABASE_TABLE = 6;
 constexpr int DATABASE_SLOTS = 250;
 constexpr std::size_t RECORD_SIZE = 100;
+constexpr std::size_t RECORD_APPLICATION = 0;  // 23 bytes
+constexpr std::size_t RECORD_APPLICATION_SIZE = 23;
+constexpr std::size_t RECORD_SHOT_TIME = 49;
+constexpr std::size_t RECORD_IMAGE_NUMBER = 53;
+constexpr std::size_t RECORD_DISPLAY_TYPE = 59;
+constexpr int MAX_PICTURE_NUMBER = 9999;
 
 std::string upper(std::string text) {
   for (char& c : text)
@@ -39,57 +48,78 @@ std::string upper(std::string text) {
   return text;
 }
 
-// The host file in dir whose name is `name` regardless of case, or dir/name.
-fs::path find_name(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (upper(entry.path().filename().string()) == upper(name)) return entry.path();
-  }
-  return dir / name;
-}
+std::string host_path_of(const std::string& dos_path) { return dos_resolve_path(dos_path.c_str()).host_path; }
 
-bool read_file(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Writes bytes to a new file; false when it exists already or cannot be written.
-bool write_new_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) ::unlink(path.c_str());
-  return ok;
-}
-
-// A temporary file beside path, flushed, then renamed over it.
-bool replace_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::path temporary = path;
-  temporary += ".new";
-  ::unlink(temporary.c_str());
-  if (!write_new_file(temporary, bytes)) return false;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-void write_outcome(const std::string& kernel_dir, const CaptureOutcome& outcome) {
-  if (kernel_dir.empty()) return;
+void write_outcome(const CaptureOutcome& outcome) {
   std::vector<uint8_t> text(outcome.message.begin(), outcome.message.end());
   text.push_back('\n');
-  replace_file(fs::path(kernel_dir) / CAPTURE_OUTCOME_NAME, text);
+  dos_write_whole_file(CAPTURE_OUTCOME_PATH, text);
+}
+
+// The record's number of slot i of a database image.
+int16_t record_number(const std::vector<uint8_t>& image, int i) {
+  return static_cast<int16_t>(
+      read_le16(image.data() + DATABASE_TABLE + static_cast<std::size_t>(i) * RECORD_SIZE + RECORD_IMAGE_NUMBER));
+}
+
+// Adds the picture and its record to the database; holds nothing itself.
+void add_capture(const std::string& suffix, const std::vector<uint8_t>& pcx, const char* application,
+                 int32_t shot_time, CaptureOutcome& outcome) {
+  // The database as it is: missing (a new one), or whole with its signature.
+  const std::string database = std::string(KERNEL_DRIVE_WORK_PATH) + "\\GRABBER." + suffix;
+  std::vector<uint8_t> image;
+  const uint16_t read = dos_read_whole_file(database.c_str(), image, DATABASE_SIZE);
+  if (read != DOS_OK && read != DOS_ERR_FILE_NOT_FOUND) {
+    outcome.message = "the image database " + host_path_of(database) + " cannot be read: nothing was captured";
+    return;
+  }
+  if (read == DOS_OK && (image.size() < 4 || std::memcmp(image.data(), DATABASE_SIGNATURE, 4) != 0)) {
+    outcome.message = "the image database " + host_path_of(database) + " is not recognised: nothing was captured";
+    return;
+  }
+  image.resize(DATABASE_SIZE, 0);
+  std::memcpy(image.data(), DATABASE_SIGNATURE, 4);
+  int count = static_cast<int16_t>(read_le16(image.data() + DATABASE_COUNT));
+  if (count < 0) count = 0;
+  if (count >= DATABASE_SLOTS) {
+    outcome.message = "the image database is full (250 images): nothing was captured";
+    return;
+  }
+
+  // The lowest number that no record and no picture file carries; the
+  // picture is made new, so an existing file (or a link) is never written.
+  for (int number = 0; number <= MAX_PICTURE_NUMBER; ++number) {
+    bool used = false;
+    for (int i = 0; i < count && !used; ++i) used = record_number(image, i) == number;
+    if (used) continue;
+    char name[20];
+    std::snprintf(name, sizeof name, "\\GRAB%04d.%s", number, suffix.c_str());
+    const std::string picture = std::string(KERNEL_DRIVE_WORK_PATH) + name;
+    const uint16_t made = dos_write_new_file(picture.c_str(), pcx);
+    if (made == DOS_ERR_FILE_EXISTS) continue;
+    if (made != DOS_OK) {
+      outcome.message = "cannot write " + host_path_of(picture) + ": DOS error " + std::to_string(made);
+      return;
+    }
+    uint8_t* record = image.data() + DATABASE_TABLE + static_cast<std::size_t>(count) * RECORD_SIZE;
+    std::memset(record, 0, RECORD_SIZE);
+    std::snprintf(reinterpret_cast<char*>(record + RECORD_APPLICATION), RECORD_APPLICATION_SIZE, "%s", application);
+    write_le32(record + RECORD_SHOT_TIME, static_cast<uint32_t>(shot_time));
+    write_le16(record + RECORD_IMAGE_NUMBER, static_cast<uint16_t>(number));
+    write_le16(record + RECORD_DISPLAY_TYPE, static_cast<uint16_t>(CAPTURE_DISPLAY_TYPE));
+    write_le16(image.data() + DATABASE_COUNT, static_cast<uint16_t>(count + 1));
+    if (dos_write_whole_file(database.c_str(), image) != DOS_OK) {
+      dos_delete(picture.c_str());  // our own new picture, never an old one
+      outcome.message = "cannot write the image database: nothing was captured";
+      return;
+    }
+    outcome.ok = true;
+    outcome.image_number = static_cast<int16_t>(number);
+    outcome.picture_path = host_path_of(picture);
+    outcome.message = "captured " + outcome.picture_path;
+    return;
+  }
+  outcome.message = "no free picture number: nothing was captured";
 }
 
 // The PC's clock counts local time; the record holds seconds since 1970 UTC.
@@ -202,37 +232,18 @@ const ScreenFont* capture_font_for_rows(int rows, std::string* error) {
   return built.emplace(height, std::move(screen)).first->second.get();
 }
 
-CaptureOutcome write_capture(const std::string& kernel_dir, std::span<const uint8_t> cells, int rows, int columns,
-                             const char* application, int32_t shot_time) {
+CaptureOutcome write_capture(std::span<const uint8_t> cells, int rows, int columns, const char* application,
+                             int32_t shot_time) {
   CaptureOutcome outcome;
+  const std::string kernel_dir = kernel_directory();
   if (kernel_dir.empty()) {
     outcome.message = "no kernel directory: the screen was not captured";
     return outcome;
   }
   KernelIni ini = default_kernel_ini();
   read_kernel_ini(kernel_dir, ini);
-  const fs::path work = fs::path(kernel_dir) / KERNEL_WORK_NAME;
   char suffix[8];
   std::snprintf(suffix, sizeof suffix, "%03X", ini.user_number & 0xFFF);
-
-  // The database as it is: missing (a new one), or whole with its signature.
-  const fs::path database = find_name(work, std::string("GRABBER.") + suffix);
-  std::vector<uint8_t> image;
-  std::error_code ec;
-  if (fs::exists(database, ec)) {
-    if (!read_file(database, image) || image.size() < 4 || std::memcmp(image.data(), DATABASE_SIGNATURE, 4) != 0) {
-      outcome.message = "the image database " + database.string() + " is not recognised: nothing was captured";
-      return outcome;
-    }
-  }
-  image.resize(DATABASE_SIZE, 0);
-  std::memcpy(image.data(), DATABASE_SIGNATURE, 4);
-  int count = static_cast<int16_t>(read_le16(image.data() + 4));
-  if (count < 0) count = 0;
-  if (count >= DATABASE_SLOTS) {
-    outcome.message = "the image database is full (250 images): nothing was captured";
-    return outcome;
-  }
 
   std::string error;
   const ScreenFont* font = capture_font_for_rows(rows, &error);
@@ -243,41 +254,23 @@ CaptureOutcome write_capture(const std::string& kernel_dir, std::span<const uint
   const std::vector<uint8_t> pixels = render_text_screen(cells, rows, columns, *font);
   const std::vector<uint8_t> pcx = encode_pcx_16(columns * font->width, rows * font->height, pixels, PC_COLOURS);
 
-  // The lowest number that no record and no picture file carries.
-  for (int number = 0; number < 10000; ++number) {
-    bool used = false;
-    for (int i = 0; i < count && !used; ++i)
-      used = static_cast<int16_t>(read_le16(image.data() + 6 + i * RECORD_SIZE + 53)) == number;
-    if (used) continue;
-    char name[20];
-    std::snprintf(name, sizeof name, "GRAB%04d.%s", number, suffix);
-    const fs::path picture = find_name(work, name);
-    if (fs::exists(picture, ec)) continue;
-    if (!write_new_file(work / name, pcx)) {
-      if (fs::exists(work / name, ec)) continue;  // taken meanwhile
-      outcome.message = "cannot write " + (work / name).string() + ": " + std::strerror(errno);
-      return outcome;
-    }
-    uint8_t* record = image.data() + 6 + static_cast<std::size_t>(count) * RECORD_SIZE;
-    std::memset(record, 0, RECORD_SIZE);
-    std::snprintf(reinterpret_cast<char*>(record), 23, "%s", application);
-    write_le32(record + 49, static_cast<uint32_t>(shot_time));
-    write_le16(record + 53, static_cast<uint16_t>(number));
-    write_le16(record + 59, static_cast<uint16_t>(CAPTURE_DISPLAY_TYPE));
-    write_le16(image.data() + 4, static_cast<uint16_t>(count + 1));
-    if (!replace_file(fs::exists(database, ec) ? database : work / (std::string("GRABBER.") + suffix), image)) {
-      ::unlink((work / name).c_str());  // our own new picture, never an old one
-      outcome.message = "cannot write the image database: nothing was captured";
-      return outcome;
-    }
-    outcome.ok = true;
-    outcome.image_number = static_cast<int16_t>(number);
-    outcome.picture_path = (work / name).string();
-    outcome.message = "captured " + outcome.picture_path;
+  // A grabber that saves meanwhile reads the database again under the same
+  // hold, so the record added here is never written over.
+  const std::string update_hold = image_database_update_hold_path(ini.user_number);
+  int hold = 0;
+  if (dos_hold_file_waiting(update_hold.c_str(), hold, IMAGE_DATABASE_UPDATE_WAIT_MS) == DOS_ERR_SHARING_VIOLATION) {
+    outcome.message = "the image database is kept busy by another program: nothing was captured";
     return outcome;
   }
-  outcome.message = "no free picture number: nothing was captured";
+  add_capture(suffix, pcx, application, shot_time, outcome);
+  if (hold != 0) dos_release_hold(hold);
   return outcome;
+}
+
+std::string image_database_update_hold_path(uint16_t user_number) {
+  char name[20];
+  std::snprintf(name, sizeof name, "\\GRABUPDT.%03X", user_number & 0xFFFu);
+  return std::string(KERNEL_DRIVE_WORK_PATH) + name;
 }
 
 CaptureOutcome capture_applet_screen() {
@@ -292,23 +285,20 @@ CaptureOutcome capture_applet_screen() {
   const std::string dir = kernel_directory();
   std::string name = own_program_name();
   if (name.size() > 22) name.resize(22);
-  CaptureOutcome outcome = write_capture(dir, cells, rows, columns, name.c_str(), now);
-  write_outcome(dir, outcome);
+  CaptureOutcome outcome = write_capture(cells, rows, columns, name.c_str(), now);
+  if (!dir.empty()) write_outcome(outcome);
   return outcome;
 }
 
 void announce_capture_target() {
-  const std::string dir = kernel_directory();
-  if (dir.empty()) return;
+  if (kernel_directory().empty()) return;
   const std::string text = std::to_string(getpid()) + "\n";
-  replace_file(fs::path(dir) / APPLET_PID_NAME, std::vector<uint8_t>(text.begin(), text.end()));
+  dos_write_whole_file(APPLET_PID_PATH, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 void withdraw_capture_target() {
-  const std::string dir = kernel_directory();
-  if (dir.empty()) return;
-  const fs::path path = fs::path(dir) / APPLET_PID_NAME;
+  if (kernel_directory().empty()) return;
   std::vector<uint8_t> bytes;
-  if (!read_file(path, bytes)) return;
-  if (std::string(bytes.begin(), bytes.end()) == std::to_string(getpid()) + "\n") ::unlink(path.c_str());
+  if (dos_read_whole_file(APPLET_PID_PATH, bytes, 32) != DOS_OK) return;
+  if (std::string(bytes.begin(), bytes.end()) == std::to_string(getpid()) + "\n") dos_delete(APPLET_PID_PATH);
 }

@@ -3,7 +3,12 @@
 // rows, 8x14 for 28, 8x8 for 43 and 50), written as a 16-colour PCX
 // picture "GRAB%04d.%03X" with the lowest number that neither a picture
 // file nor a record of the image database carries, and recorded in the
-// user's image database "grabber.%03X" in the kernel's work folder.
+// user's image database "grabber.%03X" in the kernel's work folder (K:).
+//
+// A running grabber holds the database for itself; the capture adds its
+// record all the same, under a second, short hold (GRABUPDT.%03X) that the
+// grabber also takes while it reads the database again and writes it, so
+// neither writes over what the other added.
 //
 // The capture is taken in the applet's own process, which holds the video
 // memory, at a safe point between keys: the capture key (F12) is taken out
@@ -23,7 +28,11 @@
 
 constexpr uint16_t CAPTURE_KEY_WORD = 0x8600;  // F12 as the enhanced keyboard reports it
 constexpr const char* CAPTURE_OUTCOME_NAME = "CAPTURE.OUT";  // in the kernel directory
+constexpr const char* CAPTURE_OUTCOME_PATH = "K:\\CAPTURE.OUT";
 constexpr const char* APPLET_PID_NAME = "APPLET.PID";        // the running applet's process id
+constexpr const char* APPLET_PID_PATH = "K:\\APPLET.PID";
+// How long a capture or a grabber's save waits for the other to finish.
+constexpr int IMAGE_DATABASE_UPDATE_WAIT_MS = 3000;
 constexpr int16_t CAPTURE_DISPLAY_TYPE = 7;                  // VGA 640x480x16
 
 // The 256 glyphs of code page 437 at one size, 8 pixels wide: each looked
@@ -57,12 +66,16 @@ struct CaptureOutcome {
 };
 
 // Writes the picture and the record in the kernel directory's work folder
-// for the screen given. The picture is created new (an existing file is
-// never overwritten); the database is replaced through a temporary file, so
-// a failure leaves it as it was. A full database (250 records) or one that
-// is not recognised is left alone and nothing is written.
-CaptureOutcome write_capture(const std::string& kernel_dir, std::span<const uint8_t> cells, int rows, int columns,
-                             const char* application, int32_t shot_time);
+// (PVX_KERNEL_DIR, drive K:) for the screen given. The picture is created
+// new (an existing file or link is never written); the database is replaced
+// through the atomic save, so a failure leaves it as it was. A full
+// database (250 records) or one that is not recognised is left alone and
+// nothing is written.
+CaptureOutcome write_capture(std::span<const uint8_t> cells, int rows, int columns, const char* application,
+                             int32_t shot_time);
+
+// The DOS path of the short hold on the user's image database.
+std::string image_database_update_hold_path(uint16_t user_number);
 
 // The applet under a kernel directory writes its process id into
 // APPLET.PID there once it answers SIGUSR1, and removes the file (when it

@@ -291,6 +291,9 @@ namespace {
 
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+// The beep for a typed character no key of the PC gives.
+constexpr uint32_t REFUSED_KEY_TONE_HZ = 880;
+constexpr uint32_t HIGHEST_AUDIBLE_HZ = 20000;
 
 // The program's tty modes: bytes as typed (no echo, no line editing, no
 // signal keys, no flow control, CR not turned into LF), output as written.
@@ -593,6 +596,11 @@ bool TerminalBackend::read_input() {
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
   if (decoder_.pending()) pending_since_ms_ = monotonic_ms();
   for (const TerminalEvent& e : events) {
+    if (e.kind == TerminalEvent::Kind::Refused) {
+      // As a PC's keyboard beeps at a key it cannot take.
+      tone(REFUSED_KEY_TONE_HZ, 1);
+      continue;
+    }
     if (e.kind != TerminalEvent::Kind::Key && !mouse_) continue;
     backlog_.push_back(e);
   }
@@ -662,7 +670,9 @@ void TerminalBackend::pump_input(int timeout_ms) {
 }
 
 void TerminalBackend::tone(uint32_t frequency, uint32_t) {
-  if (!terminal_ || !in_program_mode_ || frequency == 0) return;
+  // A tone above hearing is a pause (a button's press, any tone with the
+  // sound switched off): no bell.
+  if (!terminal_ || !in_program_mode_ || frequency == 0 || frequency > HIGHEST_AUDIBLE_HZ) return;
   const int64_t now = monotonic_ms();
   if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
   last_bell_ms_ = now;

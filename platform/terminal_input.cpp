@@ -282,7 +282,10 @@ TerminalInputDecoder::Parse TerminalInputDecoder::parse_utf8(std::vector<Termina
   }
   buffer_.erase(0, length);
   const int byte = unicode_to_cp437(static_cast<char32_t>(code));
-  if (byte >= 0) key(make_word(0, static_cast<uint8_t>(byte)), out);
+  if (byte >= 0)
+    key(make_word(0, static_cast<uint8_t>(byte)), out);
+  else
+    out.push_back(TerminalEvent{TerminalEvent::Kind::Refused, 0, 0, 0, 0});
   return Parse::Done;
 }
 

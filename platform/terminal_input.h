@@ -16,7 +16,9 @@
 #include <vector>
 
 struct TerminalEvent {
-  enum class Kind : uint8_t { Key, MousePress, MouseRelease };
+  // Refused: a typed character the PC's character set has no byte for (the
+  // euro sign): no key, but the typist is to be told.
+  enum class Kind : uint8_t { Key, MousePress, MouseRelease, Refused };
   Kind kind = Kind::Key;
   uint16_t word = 0;          // Key: the BIOS key word
   int row = 0, column = 0;    // Mouse: the text cell, from 0

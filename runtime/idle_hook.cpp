@@ -91,6 +91,7 @@ KeyCode run_idle_hook() {
 
   uint16_t cursor_visible = tk.cursor_visible;
   tk.cursor_visible = 0;
+  if (actions.draw_before_clock != nullptr) actions.draw_before_clock();
   const ClockLayout& clock = idle.clock;
   if (clock.date_row != -1 && tk.menu_help_id != -1) {
     char text[DATE_TEXT_SIZE];

@@ -35,6 +35,7 @@ struct IdleActions {
   void (*handle_alarm)() = no_alarm_action;               // the fired alarm index is 0 or more
   void (*refresh_after_suspend)() = refresh_return_task;  // a task switch has finished
   void (*draw_time)() = draw_time_text;                   // the time, when its row is not -1
+  void (*draw_before_clock)() = nullptr;                  // an applet's own text, drawn with the clock
 };
 
 struct IdleState {
@@ -64,7 +65,8 @@ void remove_idle_hook();
 int16_t set_clock_enabled(int16_t flag);
 
 // In this order: the fired alarm, the suspend count, the first queued key
-// (returned), and only when no key was handed out the date and time.
+// (returned), and only when no key was handed out the applet's own text
+// and the date and time.
 KeyCode run_idle_hook();
 
 // Stores the key in the first 0 word of the KeyQueue and returns it; a full

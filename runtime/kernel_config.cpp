@@ -126,6 +126,7 @@ int read_kernel_config_as(const KernelConfigReading& reading, ProgramListEntry* 
     kernel_config_hooks.show_error_box(reading.bad_file_message);
     return 0;
   };
+  if (!body && reading.no_memory_message != nullptr) kernel_config_hooks.exit_program(reading.no_memory_message, 255);
   if (!body) return bad_file();
   uint8_t header[KERNEL_CONFIG_HEADER_SIZE] = {};
   uint16_t handle = open_kernel_config_as(reading.open_mode);

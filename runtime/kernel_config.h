@@ -134,12 +134,15 @@ int read_kernel_config(ProgramListEntry* programs);
 // mode (DOS_OPEN_READ for the host), the message for a bad file, whether a
 // bad file ends the program (exit_program with 255) instead of the error
 // box and a result of 0, and whether the screen rows and text mode are
-// taken from the file.
+// taken from the file; with a no-memory message, no memory for the buffer
+// ends the program (exit_program with 255) with it instead of counting as a
+// bad file.
 struct KernelConfigReading {
   uint8_t open_mode;
   const char* bad_file_message;
   bool bad_file_ends_program;
   bool takes_screen_settings;
+  const char* no_memory_message = nullptr;
 };
 extern const KernelConfigReading HOST_KERNEL_CONFIG_READING;
 uint16_t open_kernel_config_as(uint8_t open_mode);

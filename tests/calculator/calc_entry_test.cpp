@@ -28,7 +28,8 @@ TEST_F(CalcEntryTest, DecimalTyping) {
       {"1E5", 4, "1E+05", 1e5},
       {std::string("1E5") + BS, 4, "1E+00", 1},
       {std::string("1E5") + BS + BS, 4, "1", 1},
-      {"1.234", 2, "1.23", 1.23},
+      {"1.234", 2, "1.234", 1.234},                        // every decimal counts, whatever the digits
+      {"2.011992", 4, "2.011992", 2.011992},                // a date at the default 4 digits
       {"007", 4, "7", 7},
       {"123456789012", 4, "123456789012", 123456789012.0},
       {"1234567890123", 4, "123456789012", 123456789012.0},  // a 13th digit is ignored
@@ -45,7 +46,7 @@ TEST_F(CalcEntryTest, DecimalTyping) {
       {"1..2", 4, "1.2", 1.2},
       {"1.2E3.", 4, "1.2E+03", 1200},
       {"12345.6789012", 9, "12345.678901", 12345.678901},
-      {"1.5", 0, "1.", 1},                                  // no decimals allowed
+      {"1.5", 0, "1.5", 1.5},                               // shown without decimals, typed with them
       {std::string(1, BS), 4, "0", 0},
       {"1X2", 4, "12", 12},                                 // other keys ignored
   };

@@ -2,31 +2,12 @@
 // the start menu, the RPN key loop and the mode's handlers, driven by key
 // scripts as a user types them.
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "calc_program_fixture.h"
 #include "calculator/financial.h"
 
 namespace {
-
-// Blank-separated keys: named keys ("Enter", "Ctrl-N", "Alt-F3", "Shift-F7",
-// "F2") as themselves, anything else typed character by character.
-headless::Script script_of(const std::string& keys) {
-  headless::Script script;
-  std::istringstream in(keys);
-  std::string token;
-  while (in >> token) {
-    bool named = token.rfind("Ctrl-", 0) == 0 || token.rfind("Alt-", 0) == 0 || token.rfind("Shift-", 0) == 0 ||
-                 token == "Enter" || token == "Esc" || token == "Down" || token == "Up" || token == "Tab" ||
-                 token == "Backspace" || (token.size() >= 2 && token[0] == 'F' && std::isdigit(token[1]));
-    if (named)
-      script.key(token);
-    else
-      script.text(token);
-  }
-  return script;
-}
 
 class CalcModesLoop : public CalcProgramRun {
  protected:
@@ -35,7 +16,7 @@ class CalcModesLoop : public CalcProgramRun {
   void run_keys(const std::string& choose, const std::string& keys) {
     TearDown();
     SetUp();
-    headless::RunResult result = run(script_of(choose + " " + keys));
+    headless::RunResult result = run(key_script(choose + " " + keys));
     EXPECT_TRUE(result.script_ended);
   }
   static double reg(int i) { return calc.regs.registers[static_cast<std::size_t>(i)]; }
@@ -65,15 +46,15 @@ TEST_F(CalcModesLoop, FinancialKeyScripts) {
       {"IRR from I = 0", (flows + "0 Ctrl-I Alt-F2"), 23.37, 0.01, ""},
       {"22 cash flows", twenty_two, 21, 0, ""},
       {"the 23rd refused", (twenty_two + "22 Ctrl-F9 Enter"), 0, 0, "Too many cash flows!"},
-      // Dates typed with 6 display digits (Shift-F7, Tab to the digits).
+      // Dates typed after setting 6 display digits (Shift-F7, Tab to the
+      // digits) and at the default 4: the same dates either way.
       {"days between", "Shift-F7 Tab 6 F9 12.311990 Enter 1.311991 Alt-F10", 31, 0, ""},
       {"a valid leap day", "Shift-F7 Tab 6 F9 2.291992 Enter 2.291992 Alt-F10", 0, 0, ""},
       {"an invalid leap day", "Shift-F7 Tab 6 F9 2.291991 Enter 2.291991 Alt-F10 Enter", 0, 0, "Invalid date!"},
       {"ten days on", "Shift-F7 Tab 6 F9 12.251990 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
       // At 4 digits a date goes in with an exponent: 1225199E-05.
       {"a date with an exponent", "1225199E C 5 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
-      // At 4 digits 12.251990 is typed as 12.2519: 25 December 1900.
-      {"four digits cut a date short", "12.251990 Enter 10 Alt-F9", 1.041901, 1e-9, ""},
+      {"a date at the default digits", "12.251990 Enter 10 Alt-F9", 1.041991, 1e-9, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,15 +36,20 @@ TEST_F(CalcFinancialTest, TimeValueSolves) {
     int result_register;
     double expected, tolerance;
   };
-  // The rate search ends within 0.00001 below the rate and rounds at three
-  // decimals, so an exact rate may come out a thousandth low.
+  // The rate search ends on the nearest rate of three decimals.
   const Case cases[] = {
       {"PMT, END", 0, 12, 1, 1000, 0, 0, KEY_COMPUTE_PMT, REG_PMT, -88.848789, 5e-7},
       {"PMT, BEGIN", 1, 12, 1, 1000, 0, 0, KEY_COMPUTE_PMT, REG_PMT, -87.969098, 5e-7},
       {"N rounded up from 10.59", 0, 0, 1, 1000, 0, -100, KEY_COMPUTE_N, REG_N, 11, 0},
       {"N exactly 12 stays 12", 0, 0, 1, 1000, 0, -88.84878867834166, KEY_COMPUTE_N, REG_N, 12, 0},
-      {"I rounds half up at three decimals", 0, 12, 0, 1000, 0, -88.848789, KEY_COMPUTE_I, REG_I, 1.000, 1e-12},
-      {"I of a larger rate", 0, 36, 0, 10000, 0, -332.143098, KEY_COMPUTE_I, REG_I, 1.0, 0.0010001},
+      {"I of a rate just above 1 %", 0, 12, 0, 1000, 0, -88.848789, KEY_COMPUTE_I, REG_I, 1.000, 1e-12},
+      {"I of a larger loan", 0, 36, 0, 10000, 0, -332.143098, KEY_COMPUTE_I, REG_I, 1.0, 1e-12},
+      {"I nearer the grid point above", 0, 23, 0, 1000, 0, -53.445452, KEY_COMPUTE_I, REG_I, 1.794, 1e-12},
+      {"I of a loan without interest", 0, 10, 5, 1000, 0, -100, KEY_COMPUTE_I, REG_I, 0, 0},
+      {"I without interest, BEGIN", 1, 10, 5, 1000, 0, -100, KEY_COMPUTE_I, REG_I, 0, 0},
+      {"I without interest, an odd period", 0, 10.5, 5, 1000, 0, -100, KEY_COMPUTE_I, REG_I, 0, 0},
+      {"I of a deposit kept without interest", 0, 5, 5, 1000, -1000, 0, KEY_COMPUTE_I, REG_I, 0, 0},
+      {"I of nearly no interest", 0, 12, 5, 1000, 0, -83.3334, KEY_COMPUTE_I, REG_I, 0, 0},
       {"PV from the payment", 0, 12, 1, 0, 0, -88.848789, KEY_COMPUTE_PV, REG_PV, 1000, 1e-5},
       {"FV of a saving plan", 0, 10, 5, 0, 0, -100, KEY_COMPUTE_FV, REG_FV, 1257.789254, 1e-6},
       {"FV of a deposit", 0, 2, 10, -100, 0, 0, KEY_COMPUTE_FV, REG_FV, 121, 1e-9},
@@ -290,7 +295,7 @@ TEST_F(CalcFinancialTest, Depreciation) {
       {"SL first year, full", key_alt_f(6), 1, 12, 0, 180, 820},
       {"SL first year, six months", key_alt_f(6), 1, 6, 0, 90, 910},
       {"SL second year", key_alt_f(6), 2, 12, 0, 180, 640},
-      {"SL last partial year", key_alt_f(6), 6, 6, 0, 90, 0},
+      {"SL last partial year ends at the salvage", key_alt_f(6), 6, 6, 0, 90, 100},
       {"SL past the life: unchanged", key_alt_f(6), 7, 6, 0, 6, 7},
       {"SOYD second year", key_alt_f(7), 2, 0, 0, 240, 360},
       {"SOYD fifth year", key_alt_f(7), 5, 0, 0, 60, 0},

@@ -1,5 +1,6 @@
 // The display-format dialog on a headless screen: F9 applies the choice
-// and the digits, F10 and Esc change nothing.
+// and the digits, F10 and Esc change nothing; a number being typed goes on
+// either way.
 #include "calculator/calc_state.h"
 #include "calculator/entry_line.h"
 #include "runtime/screen_setup_fixture.h"
@@ -25,15 +26,15 @@ class CalcFormatDialogTest : public RuntimeScreenTest {
 TEST_F(CalcFormatDialogTest, Outcomes) {
   struct Case {
     const char* keys;
-    int16_t format, digits, entry_active;
+    int16_t format, digits;
   };
   const Case cases[] = {
-      {"F9", 'F', 4, 0},
-      {"Right F9", 'S', 4, 0},
-      {"Right Tab 7 F9", 'S', 7, 0},
-      {"Tab 2 F9", 'F', 2, 0},
-      {"Right Tab 7 F10", 'F', 4, 1},
-      {"Right Tab 7 Esc", 'F', 4, 1},
+      {"F9", 'F', 4},
+      {"Right F9", 'S', 4},
+      {"Right Tab 7 F9", 'S', 7},
+      {"Tab 2 F9", 'F', 2},
+      {"Right Tab 7 F10", 'F', 4},
+      {"Right Tab 7 Esc", 'F', 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -41,7 +42,7 @@ TEST_F(CalcFormatDialogTest, Outcomes) {
     ASSERT_NO_THROW(set_display_format());
     EXPECT_EQ(calc.display_format, c.format);
     EXPECT_EQ(calc.digits, c.digits);
-    EXPECT_EQ(calc.entry_active, c.entry_active);
+    EXPECT_EQ(calc.entry_active, 1);
     EXPECT_STREQ(calc.help_topic, "Number Display mode - [Shift][F7]");
     EXPECT_EQ(tk.hot_keys, nullptr);  // the Esc binding is removed again
   }

@@ -4,10 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,24 @@ inline void write_calc_test_kernel_config(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(header), sizeof header);
   out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+}
+
+// Blank-separated keys: named keys ("Enter", "Ctrl-N", "Alt-F3", "Shift-F7",
+// "F2") as themselves, anything else typed character by character.
+inline headless::Script key_script(const std::string& keys) {
+  headless::Script script;
+  std::istringstream in(keys);
+  std::string token;
+  while (in >> token) {
+    bool named = token.rfind("Ctrl-", 0) == 0 || token.rfind("Alt-", 0) == 0 || token.rfind("Shift-", 0) == 0 ||
+                 token == "Enter" || token == "Esc" || token == "Down" || token == "Up" || token == "Tab" ||
+                 token == "Backspace" || (token.size() >= 2 && token[0] == 'F' && std::isdigit(token[1]));
+    if (named)
+      script.key(token);
+    else
+      script.text(token);
+  }
+  return script;
 }
 
 class CalcProgramRun : public ::testing::Test {

@@ -1,8 +1,10 @@
 // The calculator program run headless: its ways out, the start menu, the
 // state file across runs, and key scripts through the real key loop.
+#include <cerrno>
 #include <cstring>
 
 #include "calc_program_fixture.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -202,6 +204,40 @@ TEST_F(CalcProgramRun, AnErrorDoesNotRebuildTheScreen) {
   EXPECT_NE(headless::screen_line(2).find("BEGIN"), std::string::npos) << headless::screen_line(2);
 }
 
+// An error ends the command that met it, its menu and its status box
+// included: under the error box the top and bottom lines are the key
+// loop's, and the Esc that closes the box leaves the calculator running.
+TEST_F(CalcProgramRun, AfterAnErrorTheScreenIsTheKeyLoops) {
+  const std::string hint = "Press Alt+<First Letter> to activate pulldown menus!";
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"IRR of empty registers from the menu", "Alt-F F A G"},
+      {"IRR of empty registers by its key", "Alt-F2"},
+      {"a date from the menu", "Alt-F F A M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_calc_state();
+    calc.calculator_type = CALC_TYPE_RPN;
+    calc.rpn_mode = RPN_MODE_FINANCIAL;
+    write_state(calculator_state_image());
+    run(key_script(c.keys));
+    EXPECT_TRUE(headless::screen_contains(" Error "));
+    EXPECT_FALSE(headless::screen_contains("Calculating IRR"));
+    EXPECT_NE(headless::screen_line(24).find(hint), std::string::npos) << headless::screen_line(24);
+    EXPECT_EQ(headless::screen_line(0).rfind("Calculator  Function  Options", 0), 0u) << headless::screen_line(0);
+
+    headless::RunResult after = run(key_script(std::string(c.keys) + " Esc 5"));
+    EXPECT_FALSE(after.exited);
+    EXPECT_FALSE(headless::screen_contains(" Error "));
+    EXPECT_NE(headless::screen_line(24).find(hint), std::string::npos) << headless::screen_line(24);
+    EXPECT_EQ(calc.stack.x, 5);
+  }
+}
+
 // Menu commands through Alt letters and through mouse clicks do what
 // their keys do.
 TEST_F(CalcProgramRun, MenuCommandsByAltLettersAndClicks) {
@@ -270,13 +306,102 @@ TEST_F(CalcProgramRun, ReturnXToTheCallingProgram) {
   EXPECT_EQ(kernel_returned_text(), "");
   EXPECT_EQ(headless::tones().size(), 1u);
 
+  // X as the display shows it: a number being typed as typed, a result in
+  // the display format.
+  struct Case {
+    const char* keys;
+    const char* returned;
+  };
+  for (Case c : {Case{"4 2 . 5 Alt-R", "42.5"}, Case{"4 2 . 1 2 3 4 5 6 Alt-R", "42.123456"},
+                 Case{"4 2 . 1 2 3 4 5 6 Enter Alt-R", "42.1235"}}) {
+    SCOPED_TRACE(c.keys);
+    write_scientific_state();
+    write_kernel_ini(1, true);
+    run(headless::Script{}.keys(c.keys));
+    EXPECT_TRUE(headless::screen_contains("Return X to program"));
+    EXPECT_TRUE(headless::screen_contains("RetPgm"));
+    EXPECT_EQ(kernel_returned_text(), c.returned);
+    EXPECT_EQ(kernel_switch_count(), 1);
+  }
+}
+
+// Quit with a disk that fails: the calculator says so in its error box and
+// stays, its state unsaved and the old file as it was; the next F10 tries
+// again. Told to end from outside, it cannot ask: the failure goes to
+// standard error and the end's code is not 0.
+TEST_F(CalcProgramRun, QuitAfterAFailedSaveStays) {
+  struct Case {
+    const char* name;
+    CalculatorType type;
+    std::function<void(const std::filesystem::path& state)> fail;
+    bool lasting;         // the second F10 fails too
+    const char* message;  // in the error box
+    const char* choose;   // the start menu's keys when the state cannot be read
+  };
+  const Case cases[] = {
+      {"disk full while writing", CALC_TYPE_RPN, [](const auto&) { dos_inject_write_failure(100, ENOSPC); }, false,
+       "Unable to save calculator state: disk full!", ""},
+      {"disk full at the close", CALC_TYPE_RPN, [](const auto&) { dos_inject_close_failure(ENOSPC); }, false,
+       "Unable to save calculator state: disk full!", ""},
+      {"the tape calculator, disk full", CALC_TYPE_TAPE, [](const auto&) { dos_inject_write_failure(0, ENOSPC); },
+       false, "Unable to save calculator state: disk full!", ""},
+      {"a folder in the file's place", CALC_TYPE_RPN,
+       [](const auto& state) {
+         std::filesystem::remove(state);
+         std::filesystem::create_directory(state);
+       },
+       true, "Unable to save calculator state: access denied!", "Down Down Enter "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_calc_state();
+    calc.calculator_type = c.type;
+    calc.shown_register_set = REGISTER_SET_STATISTICAL;
+    const CalcStateImage image = calculator_state_image();
+    write_state(image);
+    const std::vector<uint8_t> old_state = read_state();
+    const auto fail = [&] { c.fail(state_path()); };
+
+    const std::string keys = std::string(c.choose) + "7";
+    headless::RunResult first = run(headless::Script{}.keys(keys + " F10"), true, fail);
+    EXPECT_FALSE(first.exited);
+    EXPECT_TRUE(headless::screen_contains(c.message));
+    if (!c.lasting) {
+      EXPECT_EQ(read_state(), old_state);
+    }
+
+    headless::RunResult again = run(headless::Script{}.keys(keys + " F10 Enter F10 Enter"), true, fail);
+    EXPECT_EQ(again.exited, !c.lasting);
+    if (!c.lasting) {
+      EXPECT_EQ(again.exit_code, CALC_EXIT_OK);
+      EXPECT_EQ(read_state().size(), CALC_STATE_SIZE);
+      EXPECT_EQ(calc.stack.x, 7);  // what was saved
+      EXPECT_NE(read_state(), old_state);
+    } else {
+      EXPECT_FALSE(headless::screen_contains(c.message));  // the second box closed, the calculator still there
+      EXPECT_TRUE(headless::screen_contains("Stat Registers"));
+    }
+
+    // SIGTERM with the disk failing.
+    if (!c.lasting) write_state(image);
+    headless::RunResult ended = run(headless::Script{}.keys(keys).terminate(), true, fail);
+    EXPECT_TRUE(ended.exited);
+    EXPECT_NE(ended.exit_code, 0);
+    ASSERT_NE(unsaved_state_report(), nullptr);
+    EXPECT_NE(std::string(unsaved_state_report()).find(c.message), std::string::npos) << unsaved_state_report();
+    EXPECT_NE(std::string(unsaved_state_report()).find("CALCDATA.001"), std::string::npos);
+    if (!c.lasting) {
+      EXPECT_EQ(read_state(), old_state);
+    }
+    std::error_code ec;
+    std::filesystem::remove(state_path(), ec);
+  }
+  // A good disk: nothing to tell.
   write_scientific_state();
-  write_kernel_ini(1, true);
-  run(headless::Script{}.keys("4 2 . 5 Alt-R"));
-  EXPECT_TRUE(headless::screen_contains("Return X to program"));
-  EXPECT_TRUE(headless::screen_contains("RetPgm"));
-  EXPECT_EQ(kernel_returned_text(), "42.5000");
-  EXPECT_EQ(kernel_switch_count(), 1);
+  headless::RunResult ended = run(headless::Script{}.keys("7").terminate());
+  EXPECT_TRUE(ended.exited);
+  EXPECT_EQ(unsaved_state_report(), nullptr);
+  EXPECT_EQ(read_state().size(), CALC_STATE_SIZE);
 }
 
 TEST_F(CalcProgramRun, QuerySuspendSavesTheState) {

@@ -94,6 +94,40 @@ TEST_F(CalcStateFileTest, ShortImageLeavesTheLaterFields) {
   EXPECT_EQ(calc.digits, 7);
 }
 
+// Each range checked at its edges: the last value inside is kept, the first
+// outside takes the field's default.
+TEST_F(CalcStateFileTest, FieldsAtTheEdgesOfTheirRanges) {
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    int16_t value;
+    int16_t CalcState::*field;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"cash-flow index 21, the last", 298, 21, nullptr, 21},
+      {"cash-flow index 22, past the table", 298, 22, nullptr, 0},
+      {"cash-flow index -1", 298, -1, nullptr, 0},
+      {"digits 9", 282, 9, &CalcState::digits, 9},
+      {"digits 10", 282, 10, &CalcState::digits, 4},
+      {"digits -1", 282, -1, &CalcState::digits, 4},
+      {"shown register set 2", 522, 2, &CalcState::shown_register_set, 2},
+      {"shown register set 3", 522, 3, &CalcState::shown_register_set, REGISTER_SET_USER},
+      {"base 16", 284, 16, &CalcState::base, 16},
+      {"base 15", 284, 15, &CalcState::base, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_calc_state();
+    CalcStateImage image = golden();
+    image[c.offset] = static_cast<uint8_t>(c.value);
+    image[c.offset + 1] = static_cast<uint8_t>(static_cast<uint16_t>(c.value) >> 8);
+    take_calculator_state_image(image);
+    const int16_t read = c.field != nullptr ? calc.*c.field : calc.cash_flows.current;
+    EXPECT_EQ(read, c.expected);
+  }
+}
+
 TEST_F(CalcStateFileTest, ReturnTextIsTheDisplayTextWithoutBlanks) {
   struct Case {
     RpnMode mode;

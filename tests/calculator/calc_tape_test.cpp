@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -294,10 +296,39 @@ TEST_F(CalcTapeTest, AFailedOverwriteKeepsTheOldFile) {
 
 TEST_F(CalcTapeTest, UnopenableFileIsReported) {
   make_dir();
-  start(headless::Script{}.key("Enter"));
   type("5=");
-  write_tape_to(dos_path("NOSUCH\\SUMS.TXT").c_str());
+  // The error box waits for its key; the script ends while it is shown.
+  EXPECT_THROW(write_tape_to(dos_path("NOSUCH\\SUMS.TXT").c_str()), headless::ScriptEnded);
+  EXPECT_TRUE(headless::screen_contains("Unable to open/create '" + dos_path("NOSUCH\\SUMS.TXT") + "'!"));
   EXPECT_EQ(tape.count, 3);
+}
+
+// A write the disk does not take, at any point of the file, is told, and
+// the file the tape was to replace stays as it was.
+TEST_F(CalcTapeTest, FailedWritesAreReported) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+  };
+  const Case cases[] = {
+      {"disk full in the first line", [] { dos_inject_write_failure(3, ENOSPC); }},
+      {"disk full in the middle", [] { dos_inject_write_failure(60, ENOSPC); }},
+      {"a quota reached", [] { dos_inject_write_failure(0, EDQUOT); }},
+      {"a failing flush at the close", [] { dos_inject_close_failure(EIO); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_dir();
+    std::ofstream(dir_ + "/SUMS.TXT") << "old\r\n";
+    start(headless::Script{}.key("Right").key("Enter"));  // Overwrite, then the box waits
+    type("5+3=");
+    c.fail();
+    EXPECT_THROW(write_tape_to(dos_path("SUMS.TXT").c_str()), headless::ScriptEnded);
+    EXPECT_TRUE(headless::screen_contains("Disk full! Unable to write all tape to file."));
+    EXPECT_EQ(host_file("SUMS.TXT"), "old\r\n");
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(CalcTapeTest, PrintedToPrn) {

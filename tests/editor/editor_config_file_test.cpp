@@ -99,6 +99,12 @@ TEST(EditorConfigFile, ValuesOutOfRangeTakeTheirDefaults) {
       {"backup mode 3", [](EditorConfig& c) { c.backup_mode = 3; },
        [](const EditorConfig& c) { return c.backup_mode == 0; }},
       {"wrap 2", [](EditorConfig& c) { c.wrap = 2; }, [](const EditorConfig& c) { return c.wrap == 0; }},
+      // The Print Setup form's numbers have three unsigned digits.
+      {"copies -3", [](EditorConfig& c) { c.print.copies = -3; }, [](const EditorConfig& c) { return c.print.copies == 1; }},
+      {"page length 1000", [](EditorConfig& c) { c.print.page_length = 1000; c.print.top_margin = 999; },
+       [](const EditorConfig& c) { return c.print.page_length == 66 && c.print.top_margin == 999; }},
+      {"footer offset -1", [](EditorConfig& c) { c.print.footer_offset = -1; },
+       [](const EditorConfig& c) { return c.print.footer_offset == 3; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +129,25 @@ TEST_F(EditorRun, DamagedSettingsFileIsSetAsideAndReported) {
   EXPECT_TRUE(headless::screen_contains("The editor variables file has been corrupted."));
   EXPECT_FALSE(std::filesystem::exists(home() / "EDITCFG.001"));
   EXPECT_EQ(read_host_file(home() / "EDITCFG.~00"), std::string(image.begin(), image.end()));
+}
+
+TEST_F(EditorRun, PrintSetupShowsEveryFieldAndNoNumberItCannotHold) {
+  // A settings file written elsewhere with copies -3 and an offset of 1000.
+  EditorConfig config = default_editor_config();
+  config.print.copies = -3;
+  config.print.footer_offset = 1000;
+  const auto image = editor_config_file_image(config);
+  write_host_file(home() / "EDITCFG.001", std::string(image.begin(), image.end()));
+  headless::Script s;
+  open_file(s, "A.TXT").key("Alt-P").key("End").key("Enter");
+  auto result = run(s);
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_TRUE(headless::screen_contains(" Print Setup "));
+  EXPECT_TRUE(headless::screen_contains("Number of copies: 1 "));
+  EXPECT_FALSE(headless::screen_contains("655"));
+  // On 25 lines the last field shows at once, above the form's status row.
+  EXPECT_TRUE(headless::screen_contains("Footer: |PAGE ^PN"));
+  EXPECT_TRUE(headless::screen_contains("Offset:   3"));
 }
 
 TEST_F(EditorRun, SaveSetupWritesTheSettingsFileForTheUser) {

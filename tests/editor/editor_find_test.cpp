@@ -87,6 +87,10 @@ TEST_F(EditorFindTest, FindsOverATableOfDirectionsAndOptions) {
       {"cat x|y cat|z", 3, 0, "cat", SEARCH_BACKWARD, 1, 0, 2, 2},
       {"cat cat", 1, 4, "cat", SEARCH_BACKWARD, 1, 0, 1, 0},
       {"one|two", 1, 20, "two", SEARCH_FORWARD, 1, 0, 2, 0},      // past the end: the next line
+      {"two one|x two", 1, 20, "two", SEARCH_FORWARD, 1, 0, 1, 0},   // past the end: that line whole first
+      {"two one|x two", 1, 7, "two", SEARCH_FORWARD, 1, 0, 1, 0},    // at the end too
+      {"ab|x ab", 2, 0, "ab", SEARCH_BACKWARD, 1, 0, 2, 2},           // backward from the start: the line whole
+      {"ab|ab x ab", 2, 0, "ab", SEARCH_BACKWARD, 1, 0, 1, 0},        // on a match there: the line above
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
@@ -123,6 +127,51 @@ TEST_F(EditorFindTest, RepeatDoesNothingBeforeASearchAndThenFindsTheNext) {
   EXPECT_EQ(ed.current_line_number, 2);
   repeat_search();
   EXPECT_EQ(ed.current_line_number, 3);
+}
+
+TEST_F(EditorFindTest, RepeatingABackwardFindVisitsEachMatchOnce) {
+  // From past the end of the last line up to the first line's match, then
+  // not found: a match at a line's start does not bring the line back.
+  open_document(headless::Script{}, "ab|ab x ab", 2, 9);
+  settings("ab", SEARCH_BACKWARD);
+  search_settings.last_operation = SEARCH_FIND;
+  const struct {
+    uint16_t line;
+    int16_t col;
+  } visits[] = {{2, 5}, {2, 0}, {1, 0}};
+  for (const auto& v : visits) {
+    repeat_search();
+    EXPECT_EQ(ed.current_line_number, v.line);
+    EXPECT_EQ(column(), v.col);
+  }
+  run_until_script_ends([] { repeat_search(); });
+  EXPECT_TRUE(headless::screen_contains("'ab' not found"));
+  EXPECT_EQ(ed.current_line_number, 1);
+  EXPECT_EQ(column(), 0);
+}
+
+TEST_F(EditorFindTest, OnlyReturnsTheCursorWhereTheRunStarted) {
+  struct Case {
+    const char* text;
+    uint16_t line;
+    int16_t col;
+    const char* keys;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a a a a", 1, 4, "O Enter", "a a a b"},        // the match on the cursor's own line
+      {"x a|a a", 1, 0, "N O Enter", "x a|b a"},      // on another line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    open_document(headless::Script{}.keys(c.keys), c.text, c.line, c.col);
+    settings("a", SEARCH_FORWARD, 1, 0, "b");
+    search_settings.last_operation = SEARCH_REPLACE;
+    search_next();
+    EXPECT_EQ(document(), c.after);
+    EXPECT_EQ(ed.current_line_number, c.line);
+    EXPECT_EQ(column(), c.col);
+  }
 }
 
 TEST_F(EditorFindTest, ReplacesOverATableOfAnswersAndDirections) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dos_files.h"
+#include "platform/memory.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -25,6 +26,9 @@ TEST_F(EditorRun, StartUpFailuresEndWithTheirMessages) {
       {"wrong version", true, [] { kernel_settings().version = 199; }, "Wrong version of PVX Pro!", 255},
       {"configuration deleted", true, [&] { std::filesystem::remove(config); },
        "Unable to open PXVARS file (has it been deleted?).", 255},
+      // Too little memory for the configuration's 24,187-byte body.
+      {"no memory to read the configuration", true, [] { set_far_heap_free(20000); },
+       "Unable to allocate buffer for PWVARS!", 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +145,52 @@ TEST_F(EditorRun, ReformatJoinsAndBreaksTheParagraph) {
   auto result = run(s);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(read_host_file(docs() / "P.TXT"), "aa bb cc dd ee\r\nff gg hh ii\r\n\r\nnext\r\n");
+}
+
+TEST_F(EditorRun, ReformatOnAnEmptyLineChangesNothing) {
+  write_host_file(docs() / "P.TXT", "aa\r\n\r\nbb\r\n");
+  headless::Script s;
+  // Unchanged, F10 leaves without the exit question.
+  open_file(s, "P.TXT").key("Down").key("Ctrl-B").key("F10");
+  auto result = run(s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(read_host_file(docs() / "P.TXT"), "aa\r\n\r\nbb\r\n");
+}
+
+TEST_F(EditorRun, AnInsertedFileMovesTheMarkersAndTheBlockBelowIt) {
+  write_host_file(docs() / "M.TXT", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  write_host_file(docs() / "I.TXT", "x\r\ny\r\n");
+  struct Case {
+    const char* name;
+    const char* before_insert;  // from line 1
+    const char* then;           // after the insert
+    const char* document;
+    uint16_t line;
+  };
+  const Case cases[] = {
+      // Marker 5 on line 5, block 4-5, file inserted before line 3: the
+      // marker leads back to "5", the block deletes "4" and "5".
+      {"below", "Down Down Down Down Ctrl-K 5 Up Ctrl-K b Down Ctrl-K k Up Up", "Ctrl-Q 5",
+       "1|2|x|y|3|4|5|6", 7},
+      {"below, then the block", "Down Down Down Down Ctrl-K 5 Up Ctrl-K b Down Ctrl-K k Up Up", "Ctrl-K y",
+       "1|2|x|y|3|6", 3},
+      // On the first line the file goes in after it; a marker on line 1 stays.
+      {"on line 1", "Ctrl-K 1 Down Ctrl-K 2 Up", "Ctrl-Q 2", "1|x|y|2|3|4|5|6", 4},
+      {"on line 1, its own marker", "Ctrl-K 1 Down Ctrl-K 2 Up", "Ctrl-Q 1", "1|x|y|2|3|4|5|6", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Script s;
+    open_file(s, "M.TXT").keys(c.before_insert);
+    s.key("Ctrl-K").text("R");
+    // The Down the insert queues for the loop comes first.
+    open_file(s, "I.TXT").advance_ms(100).keys(c.then);
+    auto result = run(s);
+    ASSERT_TRUE(result.script_ended);
+    EXPECT_EQ(shown_document(), c.document);
+    EXPECT_EQ(ed.current_line_number, c.line);
+    headless::uninstall();
+  }
 }
 
 TEST_F(EditorRun, InsertModeRefusesThe513thCharacter) {

@@ -128,6 +128,13 @@ TEST_F(EditorTabDialogTest, ShowsTheRulerColumnAndStopList) {
   EXPECT_TRUE(headless::screen_contains("Tab Cols:  11  21"));
   EXPECT_TRUE(headless::screen_contains("\xc2\xc2\xbf"));  // the ruler's end in view
   EXPECT_TRUE(headless::screen_contains("Accept"));
+  // Centred: its 78 columns leave one free on either side of the screen.
+  int top = -1;
+  for (int row = 0; row < headless::screen_rows() && top < 0; ++row)
+    if (headless::screen_line(row).find(" Set Tab Stops ") != std::string::npos) top = row;
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(headless::screen_line(top).find_first_of("\xda\xc9"), 1u);
+  EXPECT_EQ(headless::screen_line(top).find_last_of("\xbf\xbb"), 78u);
 }
 
 }  // namespace

@@ -31,6 +31,19 @@ inline void write_host_file(const std::filesystem::path& path, const std::string
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The document as the user sees it after a run: the lines joined by "|",
+// the line under the cursor from the line buffer (trailing blanks cut, as
+// a store would).
+inline std::string shown_document() {
+  std::string out;
+  for (LineNode* n = ed.sentinel.next; n != nullptr; n = n->next) {
+    if (n != ed.sentinel.next) out += '|';
+    std::string line = n == ed.current_line ? std::string(ed.line_buffer.data()) : n->text != nullptr ? n->text : "";
+    out += line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+  return out;
+}
+
 class EditorRun : public ::testing::Test {
  protected:
   void SetUp() override {

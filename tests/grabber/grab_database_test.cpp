@@ -1,7 +1,10 @@
 // The image database file: its byte image, names, numbering and the way
 // damaged or foreign files are loaded.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "grabber/grab_folder.h"
 #include "grabber/grabber_state.h"
 #include "grabber/image_database.h"
+#include "platform/dos_files.h"
 #include "platform/kernel.h"
 #include "platform/kernel_directory.h"
 #include "platform/little_endian.h"
@@ -35,6 +40,12 @@ ImageRecord make_record(const char* application, const char* description, int32_
 std::vector<uint8_t> read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> encoded(const ImageRecord& record) {
+  std::vector<uint8_t> bytes(IMAGE_RECORD_SIZE);
+  encode_image_record(record, bytes.data());
+  return bytes;
 }
 
 void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -101,7 +112,7 @@ TEST_F(ImageDatabaseTest, SavedFileIsTheGoldenImage) {
   table_.assign(IMAGE_TABLE_SLOTS, ImageRecord{});
   load_image_database();
   EXPECT_EQ(grab.image_count, 1);
-  EXPECT_EQ(0, std::memcmp(&table_[0], &before[0], sizeof(ImageRecord)));
+  EXPECT_EQ(encoded(table_[0]), encoded(before[0]));
 }
 
 TEST_F(ImageDatabaseTest, NoFileIsAnEmptyListAndTheFirstSaveWritesZeros) {
@@ -129,20 +140,28 @@ TEST_F(ImageDatabaseTest, ForeignFileIsSetAsideNotReplaced) {
   EXPECT_EQ(read_bytes(work("GRABBAD1.01A")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST_F(ImageDatabaseTest, CountAndTextsReadFromTheFileAreBounded) {
+TEST_F(ImageDatabaseTest, CountReadFromTheFileIsBoundedAndEveryByteComesBack) {
   struct Case {
     int16_t stored;
     int16_t loaded;
-  } cases[] = {{300, 250}, {-1, 0}, {250, 250}, {7, 7}};
+  } cases[] = {{300, 250}, {251, 250}, {-1, 0}, {-32768, 0}, {250, 250}, {7, 7}, {0, 0}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes(25006, 'x');  // no NUL anywhere in the texts
+    // No NUL anywhere in the texts, and every reserved byte and slot used.
+    std::vector<uint8_t> bytes(25006);
+    for (std::size_t i = 6; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('!' + i % 90);
     bytes[0] = 0x74, bytes[1] = 0x10, bytes[2] = 0x07, bytes[3] = 0x00;
     write_le16(bytes.data() + 4, static_cast<uint16_t>(c.stored));
     write_bytes(work("GRABBER.01A"), bytes);
     EXPECT_EQ(read_image_database(), ImageDatabaseLoad::loaded);
     EXPECT_EQ(grab.image_count, c.loaded) << c.stored;
-    EXPECT_EQ(std::strlen(table_[249].application), 22u);
-    EXPECT_EQ(std::strlen(table_[249].description), 25u);
+    // The texts are whole, and ended in memory only.
+    EXPECT_EQ(std::strlen(table_[249].application), 23u);
+    EXPECT_EQ(std::strlen(table_[249].description), 26u);
+    EXPECT_EQ(0, std::memcmp(table_[0].description, bytes.data() + 6 + 23, 26));
+    // Saved unchanged: the same bytes but for the bounded count.
+    save_image_database();
+    write_le16(bytes.data() + 4, static_cast<uint16_t>(c.loaded));
+    EXPECT_EQ(read_bytes(work("GRABBER.01A")), bytes) << c.stored;
   }
 }
 
@@ -184,10 +203,10 @@ TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
   grab.image_count = 1;
   save_image_database();
 
-  CaptureOutcome first = write_capture(dir_.path(), cells, 25, 80, "CHRONEL", 699805800);
+  CaptureOutcome first = write_capture(cells, 25, 80, "CHRONEL", 699805800);
   ASSERT_TRUE(first.ok) << first.message;
   EXPECT_EQ(first.image_number, 2);
-  CaptureOutcome second = write_capture(dir_.path(), cells, 25, 80, "EDIT", 699805801);
+  CaptureOutcome second = write_capture(cells, 25, 80, "EDIT", 699805801);
   ASSERT_TRUE(second.ok) << second.message;
   EXPECT_EQ(second.image_number, 3);
   EXPECT_EQ(read_bytes(work("GRAB0000.01A")), stray);
@@ -207,13 +226,93 @@ TEST_F(ImageDatabaseTest, CaptureAddsPictureAndRecordNeverOverwriting) {
   grab.image_count = 250;
   for (int i = 0; i < 250; ++i) table_[static_cast<std::size_t>(i)].image_number = static_cast<int16_t>(i + 10);
   save_image_database();
-  CaptureOutcome full = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  CaptureOutcome full = write_capture(cells, 25, 80, "EDIT", 1);
   EXPECT_FALSE(full.ok);
   EXPECT_FALSE(fs::exists(work("GRAB0001.01A")));
   write_bytes(work("GRABBER.01A"), {9, 9, 9, 9});
-  CaptureOutcome foreign = write_capture(dir_.path(), cells, 25, 80, "EDIT", 1);
+  CaptureOutcome foreign = write_capture(cells, 25, 80, "EDIT", 1);
   EXPECT_FALSE(foreign.ok);
   EXPECT_EQ(read_bytes(work("GRABBER.01A")), (std::vector<uint8_t>{9, 9, 9, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> blank_screen() { return std::vector<uint8_t>(80 * 25 * 2, 0); }
+
+TEST_F(ImageDatabaseTest, SaveTakesInWhatACaptureAddedMeanwhile) {
+  table_[0] = make_record("EDIT", "A", 1, 0);
+  table_[1] = make_record("EDIT", "B", 2, 1);
+  grab.image_count = 2;
+  save_image_database();
+  load_image_database();
+
+  // A capture adds C to the file while the grabber deletes A and describes B.
+  ASSERT_TRUE(write_capture(blank_screen(), 25, 80, "CAPTURED", 3).ok);
+  int16_t count = grab.image_count;
+  remove_image_record(table_.data(), count, 0);
+  grab.image_count = count;
+  std::snprintf(table_[0].description, sizeof table_[0].description, "B described");
+  grab.unsaved = true;
+  ASSERT_TRUE(save_image_database());
+  EXPECT_FALSE(grab.unsaved);
+  ASSERT_EQ(grab.image_count, 2);
+  EXPECT_STREQ(table_[0].description, "B described");
+  EXPECT_STREQ(table_[1].application, "CAPTURED");
+  // A is gone for good (deleted here), though the file had it before.
+  load_image_database();
+  ASSERT_EQ(grab.image_count, 2);
+  EXPECT_STREQ(table_[0].description, "B described");
+  EXPECT_EQ(table_[1].image_number, 2);
+
+  // The table unsaved (the save before a suspension failed): a reload takes
+  // in only what was added and keeps the changes.
+  std::snprintf(table_[1].description, sizeof table_[1].description, "C described");
+  grab.unsaved = true;
+  const CaptureOutcome d = write_capture(blank_screen(), 25, 80, "LATER", 4);
+  ASSERT_TRUE(d.ok);
+  reload_image_database();
+  ASSERT_EQ(grab.image_count, 3);
+  EXPECT_STREQ(table_[1].description, "C described");
+  EXPECT_EQ(table_[2].image_number, d.image_number);
+  EXPECT_TRUE(grab.unsaved);
+  // Saved: nothing doubled.
+  ASSERT_TRUE(save_image_database());
+  load_image_database();
+  EXPECT_EQ(grab.image_count, 3);
+  EXPECT_STREQ(table_[1].description, "C described");
+}
+
+TEST_F(ImageDatabaseTest, CaptureAndSaveWaitWhileAnotherHoldsTheDatabaseForAMoment) {
+  const std::string update = image_database_update_hold_path(26);
+  for (bool capture : {true, false}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t other = fork();
+    if (other == 0) {
+      // Another program reads, changes and writes the database: 300 ms.
+      close(ready[0]);
+      int hold = 0;
+      const char answer = dos_hold_file(update.c_str(), hold) == DOS_OK ? 'y' : 'n';
+      [[maybe_unused]] auto w = write(ready[1], &answer, 1);
+      usleep(300 * 1000);
+      _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    const auto start = std::chrono::steady_clock::now();
+    if (capture)
+      EXPECT_TRUE(write_capture(blank_screen(), 25, 80, "WAITED", 5).ok);
+    else
+      EXPECT_TRUE(save_image_database());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << capture;
+    waitpid(other, nullptr, 0);
+  }
 }
 
 }  // namespace

@@ -57,14 +57,121 @@ TEST_F(GrabberTest, DescribeDeleteAndLeaveSaveTheDatabase) {
 }
 
 TEST_F(GrabberTest, ReloadAfterASuspendShowsTheNewRecord) {
-  write_database({image_record("EDIT", "Before", 1, 0)});
-  const auto result = run(Script().key("Enter").suspend());
-  EXPECT_TRUE(result.script_ended);
-  // The suspend saved the database; a record added meanwhile appears once
-  // the list is rebuilt.
-  write_database({image_record("EDIT", "Before", 1, 0), image_record("CALC", "Added", 2, 1)});
-  run(Script().key("Enter").suspend().advance_ms(100));
-  EXPECT_TRUE(headless::screen_contains("Added"));
+  // A capture asks the grabber to suspend (it saves), then adds its record
+  // to the file; the grabber's reload must show it at once, also when the
+  // capture key came in one of the folder's boxes.
+  struct Case {
+    const char* where;
+    const char* before;  // keys in the folder before the capture
+    const char* after;   // keys that close the box again
+  } cases[] = {{"the list", "", ""},
+               {"the description box", "F6", "Esc"},
+               {"the delete question", "F4", "N"},
+               {"the sort menu", "F8", "Esc"}};
+  for (const Case& c : cases) {
+    write_database({image_record("EDIT", "Before", 1, 0), image_record("EDIT", "Also", 2, 1)});
+    Script script;
+    script.key("Enter");
+    if (c.before[0] != 0) script.keys(c.before);
+    script.capture();
+    if (c.after[0] != 0) script.keys(c.after);
+    const auto result = run(script.advance_ms(100));
+    EXPECT_TRUE(result.script_ended) << c.where;
+    EXPECT_TRUE(headless::screen_contains("003)                            GRABBER_TESTS")) << c.where;
+    EXPECT_TRUE(headless::screen_contains("001)  Before")) << c.where;
+  }
+}
+
+TEST_F(GrabberTest, ShotTimesOnTheTwelveHourClock) {
+  struct Case {
+    int32_t seconds;  // of 5 March 1992, UTC
+    const char* shown;
+  } cases[] = {{0, "05 Mar 1992 12:00AM"},         {30 * 60, "05 Mar 1992 12:30AM"},
+               {11 * 3600 + 59 * 60, "05 Mar 1992 11:59AM"}, {12 * 3600, "05 Mar 1992 12:00PM"},
+               {12 * 3600 + 59 * 60, "05 Mar 1992 12:59PM"}, {13 * 3600, "05 Mar 1992 01:00PM"},
+               {23 * 3600 + 59 * 60, "05 Mar 1992 11:59PM"}};
+  constexpr int32_t MARCH_5_1992 = 699753600;
+  for (const Case& c : cases) {
+    char text[20];
+    EXPECT_STREQ(format_shot_time(MARCH_5_1992 + c.seconds, text), c.shown) << c.seconds;
+  }
+}
+
+TEST_F(GrabberTest, SecondGrabberIsToldAndOnlyShows) {
+  write_database({image_record("EDIT", "First", 1, 0), image_record("EDIT", "Second", 2, 1)});
+  write_host_file(work("GRAB0000.001"), {1});
+  const std::vector<uint8_t> before = read_host_file(work("GRABBER.001"));
+  setenv("PVX_KERNEL_DIR", dir_.path().c_str(), 1);
+  {
+    HeldElsewhere first_grabber("K:\\WORK\\GRABBER.001");
+    ASSERT_TRUE(first_grabber.held());
+    run(Script());
+    EXPECT_TRUE(headless::screen_contains("Image database 'K:\\WORK\\grabber.001' is in use by another grabber!"));
+    // It lists and views, but neither deletes, describes, moves nor sorts.
+    for (const char* command : {"F4", "Del", "F6", "F5", "F8"}) {
+      const auto result = run(Script().key("Enter").key("Enter").key(command));
+      EXPECT_TRUE(result.script_ended) << command;
+      EXPECT_TRUE(headless::screen_contains("is in use by another grabber!")) << command;
+      EXPECT_TRUE(headless::screen_contains("001)  First")) << command;
+      run(Script().key("Enter").key("Enter").key(command).keys("Enter Y Esc Esc"));
+      EXPECT_EQ(read_host_file(work("GRABBER.001")), before) << command;
+      EXPECT_TRUE(std::filesystem::exists(work("GRAB0000.001"))) << command;
+    }
+  }
+  // Once the other one has ended this one changes the database again.
+  run(Script().key("Enter").keys("F4 Y Esc Esc"));
+  EXPECT_FALSE(std::filesystem::exists(work("GRAB0000.001")));
+  EXPECT_NE(read_host_file(work("GRABBER.001")), before);
+}
+
+TEST_F(GrabberTest, QuitAfterAFailedSaveStays) {
+  // The disk is full beyond 4 KB (the database is 25006 bytes): every save
+  // fails. The description typed in the folder must never be dropped
+  // without the user's word.
+  struct Case {
+    const char* what;
+    const char* quit;     // keys at the menu after the folder was left
+    int exit_code;        // -1: still running, showing on_screen
+    const char* on_screen;
+  } cases[] = {
+      {"Quit, the question answered No", "Esc Enter Enter", -1, "Pivora Grab Menu"},
+      {"Quit, the question answered with Esc", "Esc Enter Esc", -1, "Pivora Grab Menu"},
+      {"F10, asked again", "F10 Enter", -1, "Quit without saving the image database?"},
+      {"Quit, the changes given up", "Esc Enter Y", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    write_database({image_record("EDIT", "Old", 1, 0)});
+    const std::vector<uint8_t> before = read_host_file(work("GRABBER.001"));
+    const int code = run_in_child({0, 4096}, [&] {
+      const auto result = run(Script().key("Enter").keys("F6 Ctrl-Y").text("New").keys("Enter Esc Enter").keys(c.quit));
+      if (c.exit_code >= 0) return result.exited && result.exit_code == c.exit_code ? 0 : 1;
+      if (!result.script_ended) return 2;
+      if (!headless::screen_contains(c.on_screen)) return 3;
+      // Still there: the description is in memory, unsaved.
+      return grab.unsaved && std::strcmp(grab.images[0].description, "New") == 0 ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(read_host_file(work("GRABBER.001")), before) << c.what;
+  }
+  const std::vector<uint8_t> before = read_host_file(work("GRABBER.001"));
+  // Told to end from outside (SIGTERM) with the disk still full: the error
+  // goes to standard error and the exit code is not 0.
+  const int code = run_in_child({0, 4096}, [&] {
+    const auto result = run(Script().key("Enter").keys("F6 Ctrl-Y").text("New").keys("Enter").terminate());
+    if (!result.exited || result.exit_code == 0) return 1;
+    return std::strstr(grab.unsaved_at_end.data(), "Unable to save image database!") != nullptr ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(read_host_file(work("GRABBER.001")), before);
+
+  // A disk that fails once: Quit saves what the failed save kept.
+  const auto result = run(Script().key("Enter").keys("F6 Ctrl-Y").text("New").keys("Enter Esc Enter Esc"),
+                          [] { dos_inject_write_failure(1000, ENOSPC); });
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  const std::vector<uint8_t> saved = read_host_file(work("GRABBER.001"));
+  ASSERT_EQ(saved.size(), 25006u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(saved.data() + 6 + IR_DESCRIPTION), "New");
 }
 
 TEST(GrabFolderTable, DeleteMovesTheRestAndPlacesTheCursor) {

@@ -122,6 +122,7 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
+    const char* reason = nullptr;  // when the header alone must be refused, before any allocation
   } cases[] = {
       {"empty", {}},
       {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
@@ -142,12 +143,33 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
          f.insert(f.end(), {0xD0, 0x01});
        })},
       {"huge", with([](auto& f) { write_le16(f.data() + PCX_X_MAX, 60000); write_le16(f.data() + PCX_BYTES_PER_LINE, 8000); })},
+      {"65535 bytes a line for 8 pixels", with([](auto& f) { write_le16(f.data() + PCX_BYTES_PER_LINE, 65535); }),
+       "line length does not match"},
+      {"a line longer than its padding", with([](auto& f) { write_le16(f.data() + PCX_BYTES_PER_LINE, 6); }),
+       "line length does not match"},
+      {"over 64 MB decoded (4096 x 4096 true colour)", with([](auto& f) {
+         f[PCX_BITS_PER_PIXEL] = 8, f[PCX_PLANES] = 3;
+         write_le16(f.data() + PCX_X_MAX, 4095), write_le16(f.data() + PCX_Y_MAX, 4095);
+         write_le16(f.data() + PCX_BYTES_PER_LINE, 4096);
+       }),
+       "too large"},
+      {"a file far too short for the picture's size", with([](auto& f) {
+         write_le16(f.data() + PCX_X_MAX, 1023), write_le16(f.data() + PCX_Y_MAX, 767);
+         write_le16(f.data() + PCX_BYTES_PER_LINE, 128);
+         f.insert(f.end(), {0xFF, 0x00, 0xFF, 0x00});
+       }),
+       "ends early"},
   };
   for (const Case& c : cases) {
     RgbPicture picture;
     std::string error;
     EXPECT_FALSE(decode_pcx(c.file, picture, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
+    if (c.reason != nullptr) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+      PcxHeader parsed;
+      EXPECT_EQ(parse_pcx_header(c.file, parsed, nullptr), std::string(c.reason) == "ends early") << c.what;
+    }
   }
   std::vector<uint8_t> whole = good;
   whole.insert(whole.end(), data.begin(), data.end());

@@ -106,7 +106,6 @@ const std::vector<KeyCase>& key_cases() {
       // UTF-8 input.
       {"accented letters to CP437", "\xc3\xa9\xc3\xbc\xc3\x91", {0x0082, 0x0081, 0x00A5}},
       {"box and block glyphs", "\xe2\x94\x80\xe2\x96\x91", {0x00C4, 0x00B0}},
-      {"no CP437 byte", "\xe2\x82\xac", {}},
       {"broken UTF-8 is dropped, the next byte read", "\xc3" "a", {0x1E61}},
       // tmux (TERM=tmux-256color / screen).
       {"tmux Home End", "\x1b[1~\x1b[4~", {0x4700, 0x4F00}},
@@ -183,6 +182,16 @@ TEST(TerminalInput, MouseReports) {
     for (bool bytewise : {false, true}) {
       EXPECT_EQ(decode(c.bytes, {}, bytewise), c.events) << c.what;
     }
+  }
+}
+
+TEST(TerminalInput, ACharacterWithoutACp437ByteIsRefusedNotDropped) {
+  const TerminalEvent refused{Kind::Refused, 0, 0, 0, 0};
+  const TerminalEvent a{Kind::Key, 0x1E61, 0, 0, 0};
+  for (bool bytewise : {false, true}) {
+    // The euro sign and a CJK character between two letters: each is told,
+    // neither becomes a key, the letters come through.
+    EXPECT_EQ(decode("a\xe2\x82\xac\xe4\xb8\xad" "a", {}, bytewise), (std::vector<TerminalEvent>{a, refused, refused, a}));
   }
 }
 
