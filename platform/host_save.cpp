@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/dos_files_internal.h"
 
 namespace {
 
@@ -27,16 +28,8 @@ void note(SaveStep step, const std::string& path) {
   if (save_watch != nullptr) save_watch(step, path);
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using dos_detail::host_base_of;
+using dos_detail::host_dir_of;
 
 std::string join(const std::string& folder, const std::string& name) {
   return (folder == "/" ? std::string() : folder) + "/" + name;
@@ -84,7 +77,7 @@ void remove_stale_temps(const std::string& dir, const std::string& base) {
 }  // namespace
 
 int create_save_temporary(const std::string& target, mode_t mode, bool keep_mode, SaveTemporary& out) {
-  const std::string dir = folder_of(target), base = name_of(target);
+  const std::string dir = host_dir_of(target), base = host_base_of(target);
   remove_stale_temps(dir, base);
   // A name that is taken (by chance, or by someone who put a file or a
   // link there) is never opened: another one is drawn.
@@ -129,7 +122,7 @@ int rename_save_temporary(const SaveTemporary& temporary, const std::string& tar
 }
 
 void flush_saved_folder(const std::string& target) {
-  const int dir_fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = ::open(host_dir_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return;
   if (::fsync(dir_fd) == 0) note(SaveStep::FolderFlushed, target);
   ::close(dir_fd);
@@ -188,7 +181,7 @@ std::string set_aside_name(const std::string& name, int number) {
 }
 
 int set_host_file_aside(const std::string& host_path, std::string* kept_as) {
-  const std::string dir = folder_of(host_path), name = name_of(host_path);
+  const std::string dir = host_dir_of(host_path), name = host_base_of(host_path);
   for (int n = 0; n < 100; ++n) {
     const std::string candidate = join(dir, set_aside_name(name, n));
     // Never over a file that is there, even one that comes meanwhile.

@@ -261,7 +261,8 @@ bool create_kernel_directory(const std::string& dir, std::string* error, std::st
   }
   int e = 0;
   if (!fs::exists(root / KERNEL_INI_NAME, ec)) {
-    if (!write_kernel_ini(dir, default_kernel_ini(), &e)) return fail_errno("cannot write " + (root / KERNEL_INI_NAME).string(), e);
+    if (!write_kernel_ini(dir, default_kernel_ini(), &e))
+      return fail_errno("cannot write " + (root / KERNEL_INI_NAME).string(), e);
   } else if (!mend_kernel_ini(root / KERNEL_INI_NAME, error, mended)) {
     return false;
   }

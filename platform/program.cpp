@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
-#include "platform/dos_files.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/mouse_driver.h"
 #include "platform/task_switcher.h"
 #include "platform/terminal_backend.h"

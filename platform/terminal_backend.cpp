@@ -283,8 +283,6 @@ void remove_terminal_signals() {
 
 int terminal_end_signal() { return g_end_signal; }
 
-bool terminal_kernel_lost() { return check_kernel_lost(); }
-
 // ---- The terminal ---------------------------------------------------------------
 
 namespace {

@@ -113,11 +113,9 @@ class TerminalBackend final : public Backend {
 // the back end starts.
 void install_terminal_signals();
 void remove_terminal_signals();
-// The signal number that asked the program to end, or 0.
+// The signal number that asked the program to end, or 0. A task of pvx
+// whose pvx is gone (its notice pipe has no reader, seen at an end signal,
+// at the parent-death signal SIGCONT, at a key poll or at the start) is
+// asked to end as at a hang-up: it saves first, and writes nothing more to
+// the terminal, which the shell has taken back.
 int terminal_end_signal();
-// True once the kernel (pvx) that runs this program as a task is gone: its
-// notice pipe failed or has no reader, seen at a signal (an end signal, the
-// parent-death signal SIGCONT), at a key poll or at the start. The program
-// then ends as at a hang-up, saving first, and writes nothing more to the
-// terminal, which the shell has taken back.
-bool terminal_kernel_lost();

@@ -272,7 +272,8 @@ bool write_printer_database(const std::string& home_dir, bool replace, std::stri
   std::error_code ec;
   if (!replace && fs::exists(path, ec)) return true;
   const Bytes image = build_printer_database();
-  const int e = save_host_file(path.string(), std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  const int e = save_host_file(path.string(), bytes);
   if (e != 0 && error) *error = "cannot write " + path.string() + ": " + std::strerror(e);
   return e == 0;
 }

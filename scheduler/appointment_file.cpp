@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
-#include "platform/task_switcher.h"
 #include "platform/little_endian.h"
+#include "platform/task_switcher.h"
 #include "runtime/common_boxes.h"
 #include "runtime/hint_lines.h"
 #include "runtime/idle_hook.h"
