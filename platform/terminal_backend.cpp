@@ -502,6 +502,7 @@ void TerminalBackend::handle_signals() {
     modes_in_doubt_ = false;
     leave_program_mode();
     enter_program_mode();
+    if (picture_ != nullptr) draw_picture();
     flush_screen();
   }
   if (g_resized) flush_screen();
@@ -671,6 +672,7 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
   // A tone above hearing is a pause (a button's press, any tone with the
   // sound switched off): no bell.
   if (!terminal_ || !in_program_mode_ || frequency == 0 || frequency > HIGHEST_AUDIBLE_HZ) return;
+  if (!in_foreground()) return;  // the shell's terminal now
   const int64_t now = monotonic_ms();
   if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
   last_bell_ms_ = now;
@@ -682,6 +684,10 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
 // of the picture's pixels it covers.
 void TerminalBackend::draw_picture() {
   if (!terminal_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
+  if (!in_foreground()) {
+    modes_in_doubt_ = true;  // drawn once the terminal is back
+    return;
+  }
   const RgbPicture& p = *picture_;
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   const int term_columns = terminal_->columns, term_rows = terminal_->rows;
