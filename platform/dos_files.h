@@ -23,8 +23,10 @@
 // after a failed save. Files opened for update (dos_open, "r+", "a"), new
 // files made by dos_create_new, devices and host device files are written
 // in place, as DOS
-// writes them. The temporary names start with DOS_SAVE_TEMP_PREFIX and are
-// never shown to DOS programs.
+// writes them. The temporary files are made as host_save.h says (created
+// exclusively under a name nobody can know before, never through a link);
+// their names start with DOS_SAVE_TEMP_PREFIX and are never shown to DOS
+// programs.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -115,6 +117,11 @@ uint16_t dos_create_new_whole(const char* path, uint8_t attributes, uint16_t& ha
 // Nothing is kept when there is no old file or the backup name is the
 // file's own. 0; 6 for a handle not made by dos_create.
 uint16_t dos_back_up_at_close(uint16_t handle, const char* backup_path, bool replace);
+// Whether a file written whole at path (dos_create ... dos_close) could
+// take its place now, without writing anything: 0 when its folder may be
+// written and the file, when there, is not read-only and this user may
+// write it; else 5 (access denied) or 19 (a file system mounted read-only).
+uint16_t dos_check_replace(const char* path);
 uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);
 // For a file made by dos_create: 0 only when every byte written is on the
 // disk under the file's name; else the DOS error, the old file untouched.
@@ -153,6 +160,8 @@ uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size);
 // dos_release_hold and at dos_reset_files.
 uint16_t dos_hold_file(const char* path, int& hold);
 void dos_release_hold(int hold);
+// Lets every hold of this program go (its end: run_program).
+void dos_release_all_holds();
 
 // ---- Directory search (AH=4Eh, 4Fh) into the current DTA (dos_get_dta) ----
 // Wildcards * and ? with DOS 8.3 semantics. Normal files always match;

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files_internal.h"
+#include "platform/host_save.h"
 
 using namespace dos_detail;
 
@@ -24,11 +25,8 @@ uint16_t dos_set_aside(const char* path, char* out, std::size_t out_size) {
   const std::size_t slash = dos_path.rfind('\\');
   const std::string folder = dos_path.substr(0, slash + 1);
   const std::string name = dos_path.substr(slash + 1);
-  const std::string stem = name.substr(0, name.find('.'));
   for (int n = 0; n < 100; ++n) {
-    char extension[8];
-    std::snprintf(extension, sizeof extension, ".~%02d", n);
-    const std::string candidate = folder + stem + extension;
+    const std::string candidate = folder + set_aside_name(name, n);
     uint8_t attributes = 0;
     if (dos_get_attributes(candidate.c_str(), attributes) == DOS_OK) continue;
     const uint16_t e = dos_rename(path, candidate.c_str());
@@ -83,6 +81,8 @@ void dos_release_hold(int hold) {
   holds.erase(it);
 }
 
-void dos_detail::reset_holds() {
+void dos_release_all_holds() {
   while (!holds.empty()) dos_release_hold(holds.begin()->first);
 }
+
+void dos_detail::reset_holds() { dos_release_all_holds(); }

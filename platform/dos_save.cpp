@@ -1,9 +1,7 @@
 // Creating files, and the whole-file save behind dos_create: the new bytes
 // go to a temporary file beside the old one, and the close flushes them to
 // the disk and renames them over it (see dos_files.h).
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,18 +10,16 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files_internal.h"
+#include "platform/host_save.h"
 #include "platform/machine.h"
 
 using namespace dos_detail;
 
 namespace {
-
-uint32_t temp_sequence = 0;
 
 // Faults tests inject at the host calls of file handles (see dos_files.h).
 struct WriteFault {
@@ -33,35 +29,6 @@ struct WriteFault {
 };
 WriteFault write_fault;
 int close_fault_errno = 0;
-
-// A temporary name beside the file: DOS_SAVE_TEMP_PREFIX, this process's
-// id, a sequence number and the file's host name.
-std::string temp_name_for(const std::string& dir, const std::string& base) {
-  std::string name = std::string(DOS_SAVE_TEMP_PREFIX) + std::to_string(::getpid()) + "-" +
-                     std::to_string(++temp_sequence) + "-" + base;
-  return (dir == "/" ? std::string() : dir) + "/" + name;
-}
-
-// Temporary files of this file left by a process that was killed while it
-// saved (its id names no living process) are removed.
-void remove_stale_temps(const std::string& dir, const std::string& base) {
-  const std::string prefix(DOS_SAVE_TEMP_PREFIX);
-  const std::string suffix = "-" + base;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (struct dirent* entry = ::readdir(d)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
-  }
-  ::closedir(d);
-  for (const std::string& name : stale) ::unlink(((dir == "/" ? std::string() : dir) + "/" + name).c_str());
-}
 
 // What a close does besides putting the new file in place, by the path of
 // the handle's temporary file: keep the old file under a backup name
@@ -132,13 +99,11 @@ uint16_t create_file(const char* path, uint8_t attributes, Creation creation, ui
     if (e.fd < 0) return dos_error_from_errno(errno, false);
     return allocate(std::move(e), handle);
   }
-  const std::string dir = host_dir_of(target), base = host_base_of(target);
-  remove_stale_temps(dir, base);
-  e.temp_path = temp_name_for(dir, base);
+  SaveTemporary temporary;
+  if (int error = create_save_temporary(target, mode, keep_mode, temporary)) return dos_error_from_errno(error, false);
+  e.fd = temporary.fd;
+  e.temp_path = temporary.path;
   e.target_path = target;
-  e.fd = ::open(e.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (e.fd < 0) return dos_error_from_errno(errno, false);
-  if (keep_mode) ::fchmod(e.fd, mode);
   if (creation == Creation::NewWhole) close_requests[e.temp_path].never_replace = true;
   return allocate(std::move(e), handle);
 }
@@ -192,14 +157,6 @@ uint16_t copy_file(const std::string& from, const std::string& to, mode_t mode) 
   return result;
 }
 
-void sync_directory(const std::string& dir) {
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-}
-
 // Gives the old file at target (the host file a save replaces) the backup
 // name as well, before the new file takes its name: a hard link, or a copy
 // where the host cannot link. Nothing to keep for a file that is not there
@@ -221,9 +178,7 @@ uint16_t keep_old_file(const std::string& target, const CloseRequest& request) {
   }
   // The backup is made under a temporary name of its own and then given
   // its name, so that a kill leaves either the backup before or this one.
-  const std::string dir = host_dir_of(b.host_path), base = host_base_of(b.host_path);
-  remove_stale_temps(dir, base);
-  const std::string kept = temp_name_for(dir, base);
+  const std::string kept = fresh_save_temporary_name(b.host_path);
   if (::link(target.c_str(), kept.c_str()) != 0) {
     if (uint16_t e = copy_file(target, kept, old.st_mode)) return e;
   }
@@ -237,7 +192,7 @@ uint16_t keep_old_file(const std::string& target, const CloseRequest& request) {
     ::unlink(kept.c_str());
     return placed;
   }
-  sync_directory(dir);
+  flush_saved_folder(b.host_path);
   return DOS_OK;
 }
 
@@ -254,7 +209,8 @@ uint16_t finish_whole_file(HandleEntry& e) {
     result = dos_error_from_errno(close_fault_errno, false);
     close_fault_errno = 0;
   }
-  if (result == DOS_OK && ::fsync(e.fd) != 0) result = dos_error_from_errno(errno, false);
+  const SaveTemporary temporary{e.fd, e.temp_path};
+  if (result == DOS_OK) result = dos_error_from_errno(flush_save_temporary(temporary), false);
   if (::close(e.fd) != 0 && result == DOS_OK && errno != EINTR) result = dos_error_from_errno(errno, false);
   e.fd = -1;
   CloseRequest request;
@@ -266,15 +222,15 @@ uint16_t finish_whole_file(HandleEntry& e) {
   if (result == DOS_OK && !request.backup.empty()) result = keep_old_file(e.target_path, request);
   if (result == DOS_OK && request.never_replace) {
     result = place_without_replacing(e.temp_path, e.target_path);
-  } else if (result == DOS_OK && ::rename(e.temp_path.c_str(), e.target_path.c_str()) != 0) {
-    result = dos_error_from_errno(errno, false);
+  } else if (result == DOS_OK) {
+    result = dos_error_from_errno(rename_save_temporary(temporary, e.target_path), false);
   }
   if (result != DOS_OK) {
     ::unlink(e.temp_path.c_str());
     return result;
   }
   // The rename itself reaches the disk with the directory.
-  sync_directory(host_dir_of(e.target_path));
+  flush_saved_folder(e.target_path);
   return DOS_OK;
 }
 
@@ -300,6 +256,8 @@ void reset_saves() {
   write_fault = WriteFault{};
   close_fault_errno = 0;
   close_requests.clear();
+  watch_save_steps(nullptr);
+  inject_save_flush_failure(0);
 }
 
 }  // namespace dos_detail
@@ -328,6 +286,27 @@ uint16_t dos_back_up_at_close(uint16_t handle, const char* backup_path, bool rep
   CloseRequest& request = close_requests[e->temp_path];
   request.backup = backup_path;
   request.replace_backup = replace;
+  return DOS_OK;
+}
+
+uint16_t dos_check_replace(const char* path) {
+  if (!dos_device_name(path ? path : "").empty()) return DOS_OK;
+  DosResolvedPath r = dos_resolve_path(path);
+  if (r.error) return r.error;
+  if (r.is_root) return DOS_ERR_ACCESS_DENIED;
+  std::string target = r.host_path;
+  if (r.exists) {
+    struct stat st;
+    if (::stat(r.host_path.c_str(), &st) != 0) return dos_error_from_errno(errno, true);
+    if (S_ISDIR(st.st_mode) || host_read_only(st)) return DOS_ERR_ACCESS_DENIED;
+    if (::access(r.host_path.c_str(), W_OK) != 0) return dos_error_from_errno(errno, true);
+    if (char* real = ::realpath(r.host_path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  // The temporary file is made in the folder of the file replaced.
+  if (::access(host_dir_of(target).c_str(), W_OK | X_OK) != 0) return dos_error_from_errno(errno, false);
   return DOS_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -375,6 +376,7 @@ HostExit run_job_child(HostProcessPlan plan, const JobChildHooks& job_hooks) {
 
 namespace {
 int g_parent_fd = -2;  // -2: not looked at yet
+volatile sig_atomic_t g_parent_gone = 0;
 }  // namespace
 
 int parent_notice_fd() {
@@ -421,14 +423,57 @@ bool ask_parent_to_run_program(int index) {
   return send_parent_request(static_cast<uint8_t>(HOST_RUN_REQUEST + index));
 }
 
-bool send_parent_request(uint8_t byte) {
-  const int fd = parent_notice_fd();
+bool write_parent_notice(uint8_t byte) {
+  const int fd = g_parent_fd;
   if (fd < 0) return false;
+  const int saved_errno = errno;
+  // SIGPIPE is held back for this one write; one it raises is taken from
+  // the pending signals before the mask goes back. One that was pending
+  // before stays pending.
+  sigset_t pipe_only, old, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_only, &old);
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
   ssize_t n;
   do {
     n = ::write(fd, &byte, 1);
   } while (n < 0 && errno == EINTR);
-  if (n != 1) return false;
+  if (n < 0 && errno == EPIPE) {
+    g_parent_gone = 1;
+    if (!was_pending) {
+      const struct timespec now = {0, 0};
+      while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = saved_errno;
+  return n == 1;
+}
+
+bool parent_gone() {
+  if (g_parent_gone) return true;
+  const int fd = g_parent_fd;
+  if (fd < 0) return false;
+  // The write end of a pipe whose reader is gone polls as an error.
+  const int saved_errno = errno;
+  struct pollfd p = {fd, POLLOUT, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) g_parent_gone = 1;
+  errno = saved_errno;
+  return g_parent_gone != 0;
+}
+
+bool watch_parent_death(int signal) {
+  if (parent_notice_fd() < 0) return false;
+  ::prctl(PR_SET_PDEATHSIG, signal);
+  // A parent that ended before the request was made sends nothing.
+  return parent_gone();
+}
+
+bool send_parent_request(uint8_t byte) {
+  if (parent_notice_fd() < 0 || !write_parent_notice(byte)) return false;
   ::raise(SIGSTOP);  // the parent does what was asked, then continues us
   return true;
 }

@@ -154,3 +154,17 @@ int parent_notice_fd();
 // Tests that play both sides in one process: the descriptor taken is
 // forgotten, and the next parent_notice_fd() reads the environment again.
 void forget_parent_notice_fd();
+// In the child: writes one notice or request byte to the parent; false
+// when it could not. A parent that is gone (the pipe has no reader any
+// more) is noted, and the SIGPIPE that write raises is taken back unseen:
+// the child never dies of it, and its own SIGPIPE disposition for every
+// other pipe (a print program's) stays as it was. Async-signal-safe, for
+// a signal handler; parent_notice_fd() must have been called before.
+bool write_parent_notice(uint8_t byte);
+// In the child: true once the parent is known to be gone: a notice found
+// no reader, or the pipe shows none now. Async-signal-safe.
+bool parent_gone();
+// In the child: asks the host for `signal` when the parent ends (the
+// parent-death signal). True when the parent is gone already, before the
+// request could count (it then never comes).
+bool watch_parent_death(int signal);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
+#include "platform/host_save.h"
 #include "platform/kernel.h"
 #include "platform/little_endian.h"
 
@@ -158,10 +160,29 @@ bool read_kernel_ini(const std::string& dir, KernelIni& ini) {
   return true;
 }
 
-bool write_kernel_ini(const std::string& dir, const KernelIni& ini) {
-  std::ofstream out(fs::path(dir) / KERNEL_INI_NAME, std::ios::binary | std::ios::trunc);
-  out << format_kernel_ini(ini);
-  return static_cast<bool>(out.flush());
+bool write_kernel_ini(const std::string& dir, const KernelIni& ini, int* host_errno) {
+  const int error = save_host_file((fs::path(dir) / KERNEL_INI_NAME).string(), format_kernel_ini(ini));
+  if (host_errno != nullptr) *host_errno = error;
+  return error == 0;
+}
+
+bool kernel_ini_text_whole(std::string_view text) {
+  // A file cut short (a full disk) ends inside a line, or before any setting.
+  if (text.empty() || text.back() != '\n') return false;
+  bool any_setting = false;
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    const std::string_view line = trim(text.substr(0, eol));
+    text.remove_prefix(eol + 1);
+    for (char c : line) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 && c != '\t') return false;  // no text holds these
+    }
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.find('=') == std::string_view::npos) return false;
+    any_setting = true;
+  }
+  return any_setting;
 }
 
 void fill_kernel_block(uint8_t* block, const KernelIni& ini, uint8_t kind) {
@@ -194,10 +215,43 @@ bool kernel_block_switch_target_ok(const uint8_t* block, int slot) {
 
 int kernel_block_current_task(const uint8_t* block) { return block[BLOCK_CURRENT_TASK]; }
 
-bool create_kernel_directory(const std::string& dir, std::string* error) {
+namespace {
+
+// A KERNEL.INI that is there but damaged is set aside and written anew
+// from what can still be read of it (the lines up to the last whole one).
+// True when there was nothing to mend; false with *error when the mend
+// failed.
+bool mend_kernel_ini(const fs::path& path, std::string* error, std::string* mended) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // not for us to read (its permissions): left as it is
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || kernel_ini_text_whole(text)) return true;
+  KernelIni ini = default_kernel_ini();
+  const std::size_t whole = text.rfind('\n');
+  parse_kernel_ini(std::string_view(text).substr(0, whole == std::string::npos ? 0 : whole + 1), ini);
+  std::string kept_as;
+  if (const int e = set_host_file_aside(path.string(), &kept_as)) {
+    if (error != nullptr) *error = "cannot set the damaged " + path.string() + " aside: " + std::strerror(e);
+    return false;
+  }
+  int e = 0;
+  if (!write_kernel_ini(path.parent_path().string(), ini, &e)) {
+    if (error != nullptr) *error = "cannot write " + path.string() + ": " + std::strerror(e);
+    return false;
+  }
+  if (mended != nullptr) *mended = path.string() + " was damaged: kept as " + kept_as + ", written anew";
+  return true;
+}
+
+}  // namespace
+
+bool create_kernel_directory(const std::string& dir, std::string* error, std::string* mended) {
   auto fail = [&](const std::string& what, const std::error_code& ec) {
     if (error != nullptr) *error = what + ": " + ec.message();
     return false;
+  };
+  auto fail_errno = [&](const std::string& what, int host_errno) {
+    return fail(what, std::error_code(host_errno, std::generic_category()));
   };
   std::error_code ec;
   fs::path root(dir);
@@ -207,14 +261,16 @@ bool create_kernel_directory(const std::string& dir, std::string* error) {
     fs::create_directories(root / name, ec);
     if (ec) return fail("cannot create " + (root / name).string(), ec);
   }
+  int e = 0;
   if (!fs::exists(root / KERNEL_INI_NAME, ec)) {
-    if (!write_kernel_ini(dir, default_kernel_ini()))
-      return fail("cannot write " + (root / KERNEL_INI_NAME).string(), std::make_error_code(std::errc::io_error));
+    if (!write_kernel_ini(dir, default_kernel_ini(), &e))
+      return fail_errno("cannot write " + (root / KERNEL_INI_NAME).string(), e);
+  } else if (!mend_kernel_ini(root / KERNEL_INI_NAME, error, mended)) {
+    return false;
   }
   if (!fs::exists(root / KERNEL_CLIPBOARD_NAME, ec)) {
-    std::ofstream clip(root / KERNEL_CLIPBOARD_NAME, std::ios::binary);
-    if (!clip.flush())
-      return fail("cannot write " + (root / KERNEL_CLIPBOARD_NAME).string(), std::make_error_code(std::errc::io_error));
+    e = save_host_file((root / KERNEL_CLIPBOARD_NAME).string(), "");
+    if (e != 0) return fail_errno("cannot write " + (root / KERNEL_CLIPBOARD_NAME).string(), e);
   }
   return true;
 }

@@ -69,7 +69,14 @@ std::string default_kernel_directory_location();
 // Reads <dir>/KERNEL.INI over the defaults. False when the file is missing
 // or unreadable (ini then holds the defaults).
 bool read_kernel_ini(const std::string& dir, KernelIni& ini);
-bool write_kernel_ini(const std::string& dir, const KernelIni& ini);
+// Replaces <dir>/KERNEL.INI whole (host_save.h); false with the host's
+// errno in *host_errno when it could not.
+bool write_kernel_ini(const std::string& dir, const KernelIni& ini, int* host_errno = nullptr);
+// True when text reads as a whole KERNEL.INI: it ends with a line end,
+// holds only text, names at least one setting, and every line that is not
+// blank or a comment is "name = value". A file a full disk cut short, or
+// one that is not text, is not.
+bool kernel_ini_text_whole(std::string_view text);
 
 // Writes every field the stand-in kernel hands out into a block image of
 // KERNEL_BLOCK_SIZE bytes (zeroed first), with the given kind byte.
@@ -84,7 +91,10 @@ bool kernel_block_switch_target_ok(const uint8_t* block, int slot);
 int kernel_block_current_task(const uint8_t* block);
 
 // Prepares a kernel directory: the folder itself, KERNEL.INI (kept when
-// there), the HOME, WORK and EXPORT folders and an empty clipboard file
-// (kept when there). The configuration file is written by the caller.
-// False with a message in *error when a step fails.
-bool create_kernel_directory(const std::string& dir, std::string* error);
+// there and whole; a damaged one is set aside as KERNEL.~00, the first free
+// number, and written anew from what it still holds, *mended then says
+// so), the HOME, WORK and EXPORT folders and an empty clipboard file (kept
+// when there). The configuration file is written by the caller. False with
+// a message in *error when a step fails (the host's reason, "No space left
+// on device" for a full disk).
+bool create_kernel_directory(const std::string& dir, std::string* error, std::string* mended = nullptr);

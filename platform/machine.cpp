@@ -6,6 +6,7 @@
 #include "platform/kernel.h"
 #include "platform/printer_ports.h"
 #include "platform/program.h"
+#include "platform/task_switcher.h"
 
 namespace {
 
@@ -30,5 +31,6 @@ void reset_machine() {
   reset_dos_state();
   dos_reset_files();
   reset_kernel();
+  reset_task_switcher();
   reset_printer_ports();
 }

@@ -18,7 +18,10 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/mouse_driver.h"
+#include "platform/task_switcher.h"
 #include "platform/terminal_backend.h"
 
 namespace {
@@ -67,7 +70,24 @@ int run_program(ProgramEntry entry, int argc, char** argv) {
   backend->shut_down();
   set_active_backend(nullptr);
   remove_terminal_signals();
-  if (failure != nullptr) std::fprintf(stderr, "%s: ended by an unexpected error: %s\n",
-                                       argc > 0 && argv[0] ? argv[0] : "program", failure);
+  // The files this program held are free for the next one.
+  dos_release_all_holds();
+  const char* name = argc > 0 && argv[0] ? argv[0] : "program";
+  if (failure != nullptr) std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", name, failure);
+  // Saves that failed at an end from outside, told now that the terminal
+  // is the shell's again.
+  for (const std::string& text : switcher_end_failures()) {
+    std::string shown;
+    for (unsigned char c : text) {
+      if (c < 0x80) {
+        shown.push_back(static_cast<char>(c));
+        continue;
+      }
+      char glyph[4];
+      shown.append(glyph, cp437_to_utf8(c, glyph));
+    }
+    std::fprintf(stderr, "%s: %s\n", name, shown.c_str());
+  }
+  if (code == 0 && !switcher_end_failures().empty()) code = 1;
   return code;
 }

@@ -6,9 +6,19 @@ namespace {
 // A chain longer than this is taken as corrupt (a record linked to itself).
 constexpr int MAX_CHAIN_RECORDS = 64;
 bool g_ending = false;
+std::vector<std::string> g_end_failures;
 }  // namespace
 
 bool switcher_ending() { return g_ending; }
+
+void switcher_tell_end_failure(const char* text) { g_end_failures.emplace_back(text != nullptr ? text : ""); }
+
+const std::vector<std::string>& switcher_end_failures() { return g_end_failures; }
+
+void reset_task_switcher() {
+  g_ending = false;
+  g_end_failures.clear();
+}
 
 bool switcher_query_end() {
   g_ending = true;

@@ -5,6 +5,8 @@
 // with AX = 1 (query suspend), and AX = 0 back means "may suspend".
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/interrupts.h"
 
@@ -28,3 +30,13 @@ bool switcher_query_suspend();
 // switcher_ending() is true, so a client can keep what it cannot ask about.
 bool switcher_query_end();
 bool switcher_ending();
+// A client that could not keep its data at such an end (its save failed)
+// says so here instead of in a box nobody is left to answer: the text (a
+// line of code page 437 bytes) goes to the host's standard error once the
+// program has given the terminal back (run_program), and the program's
+// exit status is not 0 (it ends with 128 + the signal).
+void switcher_tell_end_failure(const char* text);
+// What clients told since the last reset, in order.
+const std::vector<std::string>& switcher_end_failures();
+// Forgets them (reset_machine).
+void reset_task_switcher();

@@ -46,6 +46,7 @@ volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_capture = 0;  // pvx capture asked for the screen
 volatile sig_atomic_t g_terminal_owned = 0;  // program mode is on: restore on a hard way out
+volatile sig_atomic_t g_kernel_lost = 0;  // the kernel that ran this task is gone
 int g_wake_pipe[2] = {-1, -1};
 bool g_tstp_ignored = false;
 bool g_signals_installed = false;
@@ -103,16 +104,32 @@ void end_at_once() {
   _exit(128 + (g_end_signal != 0 ? g_end_signal : SIGHUP));
 }
 
-void on_end_signal(int sig) {
-  if (g_notice_fd >= 0) {
-    const char byte = static_cast<char>(sig);
-    [[maybe_unused]] const ssize_t n = write(g_notice_fd, &byte, 1);
-  }
-  g_end_requests = g_end_requests + 1;
+void ask_to_end(int sig) {
   if (g_end_signal == 0) {
     g_end_signal = sig;
     alarm(END_TIMEOUT_SECONDS);
   }
+}
+
+// A task whose kernel (pvx) is gone: its notice pipe has no reader. It
+// ends as at a hang-up (saving first), and the terminal is not its own any
+// more: the shell has it back, so nothing more is written to it, not even
+// the terminal's defaults. Async-signal-safe.
+bool check_kernel_lost() {
+  if (g_kernel_lost) return true;
+  if (g_notice_fd < 0 || !parent_gone()) return false;
+  g_kernel_lost = 1;
+  g_terminal_owned = 0;
+  ask_to_end(SIGHUP);
+  wake_poll();
+  return true;
+}
+
+void on_end_signal(int sig) {
+  if (g_notice_fd >= 0) write_parent_notice(static_cast<uint8_t>(sig));
+  g_end_requests = g_end_requests + 1;
+  ask_to_end(sig);
+  check_kernel_lost();
   if (g_end_requests >= END_REQUESTS_TO_END_AT_ONCE) end_at_once();
   wake_poll();
 }
@@ -138,7 +155,10 @@ void on_capture(int) {
   wake_poll();
 }
 
+// Also the parent-death signal of a task (see install_terminal_signals):
+// a continued task first looks whether its kernel is still there.
 void on_continue(int) {
+  check_kernel_lost();
   g_resumed = 1;
   wake_poll();
 }
@@ -240,6 +260,10 @@ void install_terminal_signals() {
     action.sa_flags = SA_SIGINFO;
     sigaction(sig, &action, &g_old_actions[sig]);
   }
+  // A task of pvx is continued when pvx ends, however it ends (a stopped
+  // task could not save otherwise); the handler then finds the kernel gone.
+  // One that started after pvx had gone already is told at once.
+  if (g_notice_fd >= 0 && watch_parent_death(SIGCONT)) check_kernel_lost();
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     at_exit_registered = true;
@@ -294,13 +318,14 @@ struct TerminalBackend::Terminal {
   explicit Terminal(const TerminalCaps& c) : caps(c), writer(c) {}
 
   // Straight to the terminal; whatever the writer holds goes first.
+  // Nothing reaches a terminal the task lost with its kernel.
   void send(std::string_view text) {
     flush();
-    write_all(STDOUT_FILENO, text.data(), text.size());
+    if (!g_kernel_lost) write_all(STDOUT_FILENO, text.data(), text.size());
   }
   void flush() {
     const std::string out = writer.take_output();
-    write_all(STDOUT_FILENO, out.data(), out.size());
+    if (!g_kernel_lost) write_all(STDOUT_FILENO, out.data(), out.size());
   }
 
   // The terminal's size may have changed while the program did not look;
@@ -364,7 +389,7 @@ bool TerminalBackend::start() {
 // keypad mode and mouse reports. What it shows and its state are unknown
 // until the next frame repaints everything.
 void TerminalBackend::enter_program_mode() {
-  if (!terminal_ || in_program_mode_) return;
+  if (!terminal_ || in_program_mode_ || g_kernel_lost) return;
   const struct termios modes = raw_modes(g_shell_termios);
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
   terminal_->take_terminal_size();
@@ -380,6 +405,10 @@ void TerminalBackend::enter_program_mode() {
 // modes.
 void TerminalBackend::leave_program_mode() {
   if (!terminal_ || !in_program_mode_) return;
+  if (g_kernel_lost) {
+    drop_terminal();
+    return;
+  }
   const TerminalCaps& caps = terminal_->caps;
   std::string text;
   if (mouse_) text += MOUSE_OFF;
@@ -404,8 +433,32 @@ bool TerminalBackend::input_waiting() const {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+// The terminal is the shell's again (the task lost its kernel): what it
+// shows and its modes are left to the shell.
+void TerminalBackend::drop_terminal() {
+  if (terminal_) terminal_->writer.forget();
+  in_program_mode_ = false;
+  released_ = true;
+  g_terminal_owned = 0;
+}
+
+// Standard input is a terminal this process may read and draw on now: its
+// process group is the terminal's foreground. A job the shell put in the
+// background (or whose kernel was stopped alone) neither reads nor draws,
+// so it never stops on the terminal's access signals and never paints
+// over the shell.
+bool TerminalBackend::in_foreground() const {
+  if (!isatty(STDIN_FILENO)) return true;
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
 void TerminalBackend::flush_screen() {
   if (!terminal_ || !in_program_mode_ || released_) return;
+  if (!in_foreground()) {
+    modes_in_doubt_ = true;
+    return;
+  }
   // A burst of keys (a paste, a held key, a key script) is drawn a few
   // dozen times a second, not once a key: the frame after the last key
   // shows everything.
@@ -437,14 +490,20 @@ void TerminalBackend::flush_screen() {
 }
 
 void TerminalBackend::handle_signals() {
+  if (check_kernel_lost() && in_program_mode_) drop_terminal();
   if (g_resumed) {
     g_resumed = 0;
-    if (terminal_ && !released_) {
-      // Stopped from outside: the stop handler gave the terminal back.
-      leave_program_mode();
-      enter_program_mode();
-      flush_screen();
-    }
+    modes_in_doubt_ = true;
+  }
+  // Stopped from outside (the stop handler gave the terminal back) or the
+  // terminal was the shell's for a while: the modes and the screen are the
+  // program's again as soon as it has the terminal.
+  if (modes_in_doubt_ && terminal_ && !released_ && in_foreground()) {
+    modes_in_doubt_ = false;
+    leave_program_mode();
+    enter_program_mode();
+    if (picture_ != nullptr) draw_picture();
+    flush_screen();
   }
   if (g_resized) flush_screen();
   if (g_capture) {
@@ -509,7 +568,18 @@ void TerminalBackend::deliver_backlog() {
 // moment in the background) is not an end: the read is tried again.
 bool TerminalBackend::read_input() {
   char bytes[256];
+  // A read the shell's taking the terminal overtook (between the look at
+  // the foreground and the read) fails with EIO instead of stopping the
+  // program in it, and is tried again once the terminal is back.
+  sigset_t ttin, old;
+  sigemptyset(&ttin);
+  sigaddset(&ttin, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &ttin, &old);
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  const int read_errno = errno;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = read_errno;
+  if (n < 0 && errno == EIO && isatty(STDIN_FILENO) && !in_foreground()) return true;
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
   if (n <= 0) {
     const int error = n < 0 ? errno : 0;
@@ -559,9 +629,17 @@ void TerminalBackend::pump_input(int timeout_ms) {
     const int64_t now = monotonic_ms();
     int64_t wait = deadline - now;
     if (decoder_.pending()) wait = std::min(wait, pending_since_ms_ + escape_delay_ms_ - now);
+    // In the background nothing is read (the shell reads the keys); the
+    // program looks now and then whether it has the terminal again.
+    const bool foreground = in_foreground();
+    if (!foreground) {
+      modes_in_doubt_ = true;
+      wait = std::min<int64_t>(wait, BACKGROUND_LOOK_MS);
+    }
     if (wait < 0) wait = 0;
     // Once input has ended only the escape delay and signals are waited for.
-    struct pollfd fds[2] = {{input_ended_ ? -1 : STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const bool read_keys = !input_ended_ && foreground;
+    struct pollfd fds[2] = {{read_keys ? STDIN_FILENO : -1, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
     const int ready = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait));
     if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -594,6 +672,7 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
   // A tone above hearing is a pause (a button's press, any tone with the
   // sound switched off): no bell.
   if (!terminal_ || !in_program_mode_ || frequency == 0 || frequency > HIGHEST_AUDIBLE_HZ) return;
+  if (!in_foreground()) return;  // the shell's terminal now
   const int64_t now = monotonic_ms();
   if (now - last_bell_ms_ < 250) return;  // a few rings a second at most
   last_bell_ms_ = now;
@@ -605,6 +684,10 @@ void TerminalBackend::tone(uint32_t frequency, uint32_t) {
 // of the picture's pixels it covers.
 void TerminalBackend::draw_picture() {
   if (!terminal_ || !in_program_mode_ || released_ || picture_ == nullptr) return;
+  if (!in_foreground()) {
+    modes_in_doubt_ = true;  // drawn once the terminal is back
+    return;
+  }
   const RgbPicture& p = *picture_;
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   const int term_columns = terminal_->columns, term_rows = terminal_->rows;
@@ -668,6 +751,10 @@ void TerminalBackend::suspend() {
   kill(0, SIGTSTP);
   released_ = false;
   g_resumed = 0;
+  // Continued in the background (bg): the terminal is taken back once the
+  // job is in the foreground again.
+  modes_in_doubt_ = !in_foreground();
+  if (modes_in_doubt_) return;
   enter_program_mode();
   flush_screen();
 }
@@ -679,9 +766,10 @@ void TerminalBackend::release_terminal() {
 }
 
 void TerminalBackend::reclaim_terminal() {
-  if (!terminal_ || !released_) return;
+  if (!terminal_ || !released_ || check_kernel_lost()) return;
   released_ = false;
   g_resumed = 0;
+  modes_in_doubt_ = false;
   enter_program_mode();
   if (picture_ != nullptr) draw_picture();
   flush_screen();
@@ -699,7 +787,7 @@ void TerminalBackend::shut_down() {
     // The last screen stays readable after the alternate screen goes (a
     // fatal message), unless the program was told to end from outside (a
     // hang-up, SIGTERM, pvx ending its tasks): then nobody is reading it.
-    print = !terminal_->caps.smcup.empty() && !ending_;
+    print = !terminal_->caps.smcup.empty() && !ending_ && !g_kernel_lost;
     terminal_.reset();
   }
   released_ = false;

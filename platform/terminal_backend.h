@@ -69,6 +69,8 @@ class TerminalBackend final : public Backend {
   struct Terminal;
   void enter_program_mode();
   void leave_program_mode();
+  void drop_terminal();
+  bool in_foreground() const;
   void handle_signals();
   void end_program();
   bool read_input();
@@ -78,6 +80,7 @@ class TerminalBackend final : public Backend {
   bool input_waiting() const;
 
   static constexpr int64_t BURST_FLUSH_INTERVAL_MS = 40;
+  static constexpr int64_t BACKGROUND_LOOK_MS = 250;
 
   Mode mode_;
   std::unique_ptr<Terminal> terminal_;
@@ -87,6 +90,7 @@ class TerminalBackend final : public Backend {
   bool started_ = false;
   bool in_program_mode_ = false;  // the program owns the terminal
   bool released_ = false;         // handed to a child program or suspended
+  bool modes_in_doubt_ = false;   // stopped or in the background since the modes were set
   bool input_ended_ = false;
   bool ending_ = false;           // the program was told to end
   int end_code_ = 0;
@@ -102,10 +106,16 @@ class TerminalBackend final : public Backend {
 
 // Process signals while a back end runs: SIGTERM, SIGHUP and SIGINT ask the
 // program to end at its next key poll (a second one ends it at once);
-// SIGWINCH and SIGCONT repaint; SIGTSTP from outside restores the terminal
-// before stopping; fatal signals restore the terminal and then take their
-// usual course. Installed by run_program before the back end starts.
+// SIGWINCH and SIGCONT repaint (the tty modes set again, once the program
+// has the terminal); SIGTSTP from outside restores the terminal before
+// stopping; fatal signals restore the terminal and then take their usual
+// course. SIGPIPE keeps its disposition. Installed by run_program before
+// the back end starts.
 void install_terminal_signals();
 void remove_terminal_signals();
-// The signal number that asked the program to end, or 0.
+// The signal number that asked the program to end, or 0. A task of pvx
+// whose pvx is gone (its notice pipe has no reader, seen at an end signal,
+// at the parent-death signal SIGCONT, at a key poll or at the start) is
+// asked to end as at a hang-up: it saves first, and writes nothing more to
+// the terminal, which the shell has taken back.
 int terminal_end_signal();

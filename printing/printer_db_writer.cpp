@@ -13,11 +13,12 @@
 #include "printing/printer_db_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
+#include "platform/host_save.h"
 #include "printing/device_selection.h"
 #include "printing/fonts.h"
 #include "printing/page_layout.h"
@@ -271,23 +272,8 @@ bool write_printer_database(const std::string& home_dir, bool replace, std::stri
   std::error_code ec;
   if (!replace && fs::exists(path, ec)) return true;
   const Bytes image = build_printer_database();
-  fs::path temporary = path;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    out.flush();
-    if (!out) {
-      fs::remove(temporary, ec);
-      if (error) *error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    if (error) *error = "cannot replace " + path.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  const int e = save_host_file(path.string(), bytes);
+  if (e != 0 && error) *error = "cannot write " + path.string() + ": " + std::strerror(e);
+  return e == 0;
 }

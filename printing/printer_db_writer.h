@@ -20,7 +20,7 @@ std::vector<uint8_t> build_printer_database();
 
 // Writes the database as PRINTERS.DB in the home folder: when `replace` is
 // false only when no such file is there (then true without writing). The
-// file is written under a temporary name beside it and renamed into place,
-// so that a failed write leaves an old database as it was. False with a
-// message in *error.
+// file is replaced whole by the platform's one save (host_save.h), so that
+// a failed write leaves an old database as it was. False with a message in
+// *error.
 bool write_printer_database(const std::string& home_dir, bool replace, std::string* error);

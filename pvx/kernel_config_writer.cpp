@@ -3,10 +3,12 @@
 #include "pvx/kernel_config_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "platform/host_save.h"
 #include "platform/little_endian.h"
 #include "runtime/kernel_config.h"
 
@@ -87,19 +89,10 @@ std::vector<uint8_t> build_kernel_config(const KernelConfigOptions& options) {
 }
 
 bool write_default_kernel_config(const std::string& path, const KernelConfigOptions& options, std::string* error) {
-  std::vector<uint8_t> image = build_kernel_config(options);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    set_error(error, "cannot create " + path);
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  out.close();
-  if (!out) {
-    set_error(error, "cannot write " + path);
-    return false;
-  }
-  return true;
+  const std::vector<uint8_t> image = build_kernel_config(options);
+  const int e = save_host_file(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+  if (e != 0) set_error(error, "cannot write " + path + ": " + std::strerror(e));
+  return e == 0;
 }
 
 bool read_kernel_config_options(const std::string& path, KernelConfigOptions& options, std::string* error) {

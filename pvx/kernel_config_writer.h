@@ -34,7 +34,8 @@ std::array<uint8_t, 32> default_colour_scheme();
 
 // The whole 24199-byte file image for the options.
 std::vector<uint8_t> build_kernel_config(const KernelConfigOptions& options);
-// Writes the image to a host path; false with a reason in *error on failure.
+// Writes the image to a host path, whole (host_save.h): the old file stays
+// as it was on failure; false with a reason in *error.
 bool write_default_kernel_config(const std::string& path, const KernelConfigOptions& options,
                                  std::string* error = nullptr);
 // Reads a file written this way back into options (for changing one setting);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/host_save.h"
 #include "platform/kernel_directory.h"
 #include "platform/screen_capture.h"
 #include "pvx/applet_runner.h"
@@ -92,7 +94,8 @@ constexpr const char* USAGE =
     "pvx keeps the table of the tasks it runs in TASKS.<its process id>\n"
     "there), the applets' settings in PVX.CFG. A damaged or\n"
     "missing PVX.CFG is reported and left alone; init writes one only when\n"
-    "there is none.\n"
+    "there is none. A damaged KERNEL.INI (cut short by a full disk) is set\n"
+    "aside by init as KERNEL.~00 and written anew.\n"
     "\n"
     "Exit codes: 0 done (Quit on the kernel's screen), 1 a file could not be\n"
     "read or written, 2 a bad command line or value, 128 + the signal after\n"
@@ -150,30 +153,12 @@ CommandLine parse_command_line(int argc, char** argv) {
   return cl;
 }
 
-// Writes bytes to a file next to path, then puts it in path's place, so
-// that a failed write leaves the old file whole.
+// Replaces the file whole (the platform's one save): a failed write leaves
+// the old file as it was.
 bool replace_file(const fs::path& path, std::string_view bytes, std::string* error) {
-  fs::path temporary = path;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      if (error != nullptr) *error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    if (error != nullptr) *error = "cannot replace " + path.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  const int e = save_host_file(path.string(), bytes);
+  if (e != 0 && error != nullptr) *error = "cannot write " + path.string() + ": " + std::strerror(e);
+  return e == 0;
 }
 
 bool read_whole_file(const fs::path& path, std::string& text) {
@@ -260,8 +245,8 @@ std::string choose_kernel_directory(const std::string& dir_option) {
   return default_kernel_directory_location();
 }
 
-bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers) {
-  if (!create_kernel_directory(dir, error)) return false;
+bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers, std::string* mended) {
+  if (!create_kernel_directory(dir, error, mended)) return false;
   if (!write_printer_database((fs::path(dir) / KERNEL_HOME_NAME).string(), new_printers, error)) return false;
   std::error_code ec;
   fs::path config = fs::path(dir) / KERNEL_CONFIG_NAME;
@@ -342,10 +327,12 @@ int pvx_main(int argc, char** argv) {
       std::fprintf(stderr, "pvx: no kernel directory (set HOME, XDG_DATA_HOME or use --dir)\n");
       return 2;
     }
-    if (cl.command == "init" && !prepare_kernel_directory(dir, &error, cl.printers)) {
+    std::string mended;
+    if (cl.command == "init" && !prepare_kernel_directory(dir, &error, cl.printers, &mended)) {
       std::fprintf(stderr, "pvx: %s\n", error.c_str());
       return 1;
     }
+    if (!mended.empty()) std::fprintf(stderr, "pvx: %s\n", mended.c_str());
     // A PVX.CFG that was there already must be readable: a damaged one is
     // reported and left as it is.
     KernelConfigOptions existing;

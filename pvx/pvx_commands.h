@@ -21,9 +21,11 @@ int pvx_main(int argc, char** argv);
 std::string choose_kernel_directory(const std::string& dir_option);
 
 // Creates the kernel directory with its settings and configuration file
-// (both kept when they exist) and the printer database in its home folder
+// (both kept when they exist; damaged settings are set aside and written
+// anew, *mended then says so) and the printer database in its home folder
 // (kept when it exists, unless new_printers). False with a message in *error.
-bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers = false);
+bool prepare_kernel_directory(const std::string& dir, std::string* error, bool new_printers = false,
+                              std::string* mended = nullptr);
 
 // Lays the changes over the directory's PVX.CFG and KERNEL.INI (each only
 // when a change concerns it), keeping every other setting. Both files are

@@ -23,6 +23,7 @@
 #include "platform/little_endian.h"
 #include "platform/terminal_caps.h"
 #include "pvx/applet_runner.h"
+#include "pvx/job_control.h"
 #include "pvx/kernel_config_writer.h"
 #include "pvx/kernel_screen.h"
 #include "pvx/task_table.h"
@@ -219,6 +220,7 @@ TaskEvent Session::run_current() {
   const std::size_t room = KERNEL_MAILBOX_TEXT_SIZE - 1;
   shared_.set_typed_text(task.pending_keys.substr(0, room));
   task.pending_keys.erase(0, std::min(room, task.pending_keys.size()));
+  const TaskStopForwarding stops(task.pid);
   ::kill(task.pid, SIGCONT);
 
   for (;;) {

@@ -9,6 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/little_endian.h"
+#include "platform/task_switcher.h"
 #include "runtime/common_boxes.h"
 #include "runtime/hint_lines.h"
 #include "runtime/idle_hook.h"
@@ -308,7 +309,13 @@ void save_appointment_file() {
     sched.dirty = 0;
     return;
   }
-  // The old file is untouched and the tables stay unsaved.
+  // The old file is untouched and the tables stay unsaved. At an end from
+  // outside nobody is left to answer a box: the failure is told on the way
+  // out instead.
+  if (switcher_ending()) {
+    switcher_tell_end_failure(SAVE_FAILED_MESSAGE);
+    return;
+  }
   show_error_box("%s", SAVE_FAILED_MESSAGE);
 }
 
@@ -353,6 +360,10 @@ FileCheck check_appointment_file(const char* path, int* hold) {
   if (held == DOS_ERR_SHARING_VIOLATION) return FileCheck::InUse;
   // A folder where a hold cannot be taken (read-only) still opens.
   if (held != DOS_OK) *hold = 0;
+  // A file this user may not write, or one in a folder that cannot be
+  // written (a read-only home folder), opens read-only: its changes could
+  // never be saved.
+  if (dos_check_replace(path) != DOS_OK) check = FileCheck::ReadOnly;
   return check;
 }
 
@@ -419,10 +430,16 @@ int16_t open_appointment_file(const char* path) {
       // A file cut short is as corrupt as one whose sums do not match.
       loaded = read == ReadResult::Complete && load_appointment_file_image(image) == 1;
       if (!loaded) {
-        show_error_box(CORRUPT_FILE_MESSAGE, file_name_part(sched.file_path));
-        // Set aside with its bytes, never deleted; a read-only file is
-        // left where it is (its changes are never written over it).
-        if (!sched.file_read_only) dos_set_aside(sched.file_path, nullptr, 0);
+        // Set aside with its bytes, never deleted, and the user is told
+        // where; a read-only file is left where it is (its changes are
+        // never written over it).
+        char kept[APPOINTMENT_PATH_BUFFER] = {};
+        char message[APPOINTMENT_PATH_BUFFER + 40], where[APPOINTMENT_PATH_BUFFER + 16] = {};
+        std::snprintf(message, sizeof message, CORRUPT_FILE_MESSAGE, file_name_part(sched.file_path));
+        if (!sched.file_read_only && dos_set_aside(sched.file_path, kept, sizeof kept) == DOS_OK)
+          std::snprintf(where, sizeof where, KEPT_AS_TEXT, file_name_part(kept));
+        const char* lines[] = {message, where[0] != 0 ? where : nullptr, nullptr};
+        show_message_box(nullptr, lines, ERROR_BOX_TITLE);
       }
     }
     if (!loaded) clear_appointment_tables();

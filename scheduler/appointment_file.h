@@ -62,16 +62,19 @@ void make_appointment_file_extension(char* out);
 // ---- The file routines ----
 // Writes the tables when sched.dirty is set, replacing the file whole;
 // dirty is 0 afterwards. On failure the old file stays as it was, the
-// error box tells so and dirty stays set.
+// error box tells so (at an end from outside, the way out does:
+// switcher_tell_end_failure) and dirty stays set.
 void save_appointment_file();
 // Saves the open file, then opens the file at path (null or empty: chosen
 // with the file selector, or a new one named in the new-file dialog). A
-// missing file gives empty tables; a corrupt one is reported and set aside
-// (dos_set_aside), never deleted. A folder or a file that cannot be read
-// is refused with a message, and so is a file another scheduler holds
-// open; the selector then comes (again). A read-only file opens, and the
-// user is told that its changes cannot be saved. The file opened is held
-// against other schedulers until another one is opened. 1 when a file is
+// missing file gives empty tables; a corrupt one is set aside
+// (dos_set_aside), never deleted, and the message says where it was kept.
+// A folder or a file that cannot be read is refused with a message, and so
+// is a file another scheduler holds open; the selector then comes (again).
+// A read-only file (or one this user may not write, or one in a folder that
+// cannot be written) opens, and the user is told that its changes cannot be
+// saved. The file opened is held against other schedulers until another one
+// is opened. 1 when a file is
 // now open, 0 when nothing was chosen or the open file's changes could not
 // be saved (it then stays open).
 int16_t open_appointment_file(const char* path);

@@ -146,9 +146,15 @@ void load_scheduler_config() {
       sched_config = *good;
       return;
     }
-    show_error_box("%s", CONFIG_CORRUPTED_MESSAGE);
-    // Set aside with its bytes, never deleted.
-    dos_set_aside(path, nullptr, 0);
+    // Set aside with its bytes, never deleted, and the user is told where.
+    char kept[SCHEDULER_PATH_SIZE] = {};
+    char where[SCHEDULER_PATH_SIZE + 16] = {};
+    if (dos_set_aside(path, kept, sizeof kept) == DOS_OK) {
+      const char* slash = std::strrchr(kept, '\\');
+      std::snprintf(where, sizeof where, KEPT_AS_TEXT, slash != nullptr ? slash + 1 : kept);
+    }
+    const char* lines[] = {CONFIG_CORRUPTED_MESSAGE, where[0] != 0 ? where : nullptr, nullptr};
+    show_message_box(nullptr, lines, ERROR_BOX_TITLE);
   }
   take_default_scheduler_config();
 }

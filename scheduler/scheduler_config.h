@@ -92,6 +92,8 @@ constexpr std::size_t SFH_TOTAL_SIZE = 4;
 constexpr std::size_t SFH_CHECKSUM = 8;
 
 constexpr const char* CONFIG_CORRUPTED_MESSAGE = "Scheduler configuration file corrupted! Default values will be used.";
+// The line under a damaged file's message: where the file was set aside.
+constexpr const char* KEPT_AS_TEXT = "Kept as '%s'.";
 constexpr const char* CONFIG_SAVE_FAILED_MESSAGE = "Unable to save scheduler configuration (disk full?\?)!";
 constexpr const char* CONFIG_SAVING_TEXT = "Saving scheduler configuration...";
 

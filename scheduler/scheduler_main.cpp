@@ -71,6 +71,32 @@ T* allocate_table(std::size_t count) {
   return static_cast<T*>(block);
 }
 
+// Runs the views from sched.view on until Quit; returns the view Quit was
+// chosen in.
+SchedulerView run_views_until_quit() {
+  SchedulerView left_from = sched.view;
+  while (sched.view != VIEW_QUIT) {
+    left_from = sched.view;
+    prepare_view();
+    switch (sched.view) {
+      case VIEW_CALENDAR: run_calendar_view(); break;
+      case VIEW_DAY: run_day_view(); break;
+      case VIEW_MEMO_PAD: run_memo_pad(); break;
+      case VIEW_TODO: run_todo_view(); break;
+      case VIEW_WEEK: run_week_view(); break;
+      case VIEW_MONTH: run_month_view(); break;
+      case VIEW_USAGE_GRAPH: run_usage_graph(); break;
+      case VIEW_REBUILD:
+        build_main_screen();
+        draw_main_menu_bar();
+        sched.view = VIEW_CALENDAR;
+        break;
+      default: sched.view = VIEW_CALENDAR; break;
+    }
+  }
+  return left_from;
+}
+
 }  // namespace
 
 void start_up() {
@@ -119,26 +145,15 @@ void scheduler_main(int, char**) {
   if (!is_own_appointment_file_path(last)) last = nullptr;
   if (!open_appointment_file(last)) exit_program(nullptr, EXIT_OK);
 
-  sched.view = VIEW_CALENDAR;
-  while (sched.view != VIEW_QUIT) {
-    prepare_view();
-    switch (sched.view) {
-      case VIEW_CALENDAR: run_calendar_view(); break;
-      case VIEW_DAY: run_day_view(); break;
-      case VIEW_MEMO_PAD: run_memo_pad(); break;
-      case VIEW_TODO: run_todo_view(); break;
-      case VIEW_WEEK: run_week_view(); break;
-      case VIEW_MONTH: run_month_view(); break;
-      case VIEW_USAGE_GRAPH: run_usage_graph(); break;
-      case VIEW_REBUILD:
-        build_main_screen();
-        draw_main_menu_bar();
-        sched.view = VIEW_CALENDAR;
-        break;
-      default: sched.view = VIEW_CALENDAR; break;
-    }
+  SchedulerView view = VIEW_CALENDAR;
+  for (;;) {
+    sched.view = view;
+    view = run_views_until_quit();
+    save_appointment_file();
+    // A save that failed was told; its changes are not given up: the
+    // program stays in the view Quit was chosen in, and Quit asks again.
+    if (sched.dirty == 0 || sched.file_read_only) break;
   }
-  save_appointment_file();
   exit_program(nullptr, EXIT_OK);
 }
 

@@ -169,3 +169,24 @@ e2e_finish() {
   echo "all checks passed"
   exit 0
 }
+
+# In the scheduler's calendar: an appointment with the text at 8:20 of the
+# day shown (the day view, two rows down, Insert, the text, F9).
+#   e2e_add_appointment s Dentist
+e2e_add_appointment() {
+  local name=$1 text=$2
+  e2e_send "$name" F4
+  e2e_wait_for "$name" " Appointments " || { e2e_fail "$name: no appointment book"; return 1; }
+  e2e_send "$name" Down Down Insert
+  e2e_wait_for "$name" "New Appointment!" || { e2e_fail "$name: no appointment form"; return 1; }
+  e2e_send_text "$name" "$text"
+  e2e_send "$name" F9
+  e2e_wait_gone "$name" "New Appointment!" || { e2e_fail "$name: the appointment form stayed"; return 1; }
+}
+
+# Quit! in the scheduler, answered Yes.
+e2e_quit_scheduler() {
+  e2e_send "$1" F10
+  e2e_wait_for "$1" "Exit Scheduler!" || { e2e_fail "$1: no quit question"; return 1; }
+  e2e_send "$1" y
+}

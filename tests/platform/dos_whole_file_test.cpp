@@ -12,6 +12,7 @@
 
 #include "dos_test_fixture.h"
 #include "platform/dos.h"
+#include "platform/host_save.h"
 
 namespace {
 
@@ -75,27 +76,31 @@ TEST_F(DosWholeFile, TheOldFileStaysUntilTheCloseReplacesIt) {
 TEST_F(DosWholeFile, HostFailuresLeaveThePreviousFileAsItWas) {
   const std::string old_file = pattern_bytes(30000, 'a');
   const std::string new_file = pattern_bytes(35718, 'b');
+  enum class Where { Write, Close, Flush };
   struct Case {
     const char* what;
-    long at;  // the byte the host write fails at; -1: the close fails
+    Where where;
+    long at;  // Write: the byte the host write fails at
     int host_errno;
     uint16_t error;  // what the save reports
   };
   const Case cases[] = {
-      {"disk full at the first byte", 0, ENOSPC, DOS_ERR_DISK_FULL},
-      {"quota at byte 12", 12, EDQUOT, DOS_ERR_DISK_FULL},
-      {"size limit at byte 20000", 20000, EFBIG, DOS_ERR_DISK_FULL},
-      {"disk full at the last byte", 35717, ENOSPC, DOS_ERR_DISK_FULL},
-      {"I/O error at byte 20000", 20000, EIO, DOS_ERR_FAIL_ON_INT24},
-      {"failed flush at the close", -1, EIO, DOS_ERR_GENERAL_FAILURE},
-      {"disk full at the close", -1, ENOSPC, DOS_ERR_DISK_FULL},
+      {"disk full at the first byte", Where::Write, 0, ENOSPC, DOS_ERR_DISK_FULL},
+      {"quota at byte 12", Where::Write, 12, EDQUOT, DOS_ERR_DISK_FULL},
+      {"size limit at byte 20000", Where::Write, 20000, EFBIG, DOS_ERR_DISK_FULL},
+      {"disk full at the last byte", Where::Write, 35717, ENOSPC, DOS_ERR_DISK_FULL},
+      {"I/O error at byte 20000", Where::Write, 20000, EIO, DOS_ERR_FAIL_ON_INT24},
+      {"failed close", Where::Close, 0, EIO, DOS_ERR_GENERAL_FAILURE},
+      {"disk full at the close", Where::Close, 0, ENOSPC, DOS_ERR_DISK_FULL},
+      {"the flush to the disk fails", Where::Flush, 0, EIO, DOS_ERR_GENERAL_FAILURE},
+      {"the disk fills at the flush", Where::Flush, 0, ENOSPC, DOS_ERR_DISK_FULL},
   };
   for (const Case& c : cases) {
     put("BOOK.DAT", old_file);
-    if (c.at >= 0) {
-      dos_inject_write_failure(static_cast<uint32_t>(c.at), c.host_errno);
-    } else {
-      dos_inject_close_failure(c.host_errno);
+    switch (c.where) {
+      case Where::Write: dos_inject_write_failure(static_cast<uint32_t>(c.at), c.host_errno); break;
+      case Where::Close: dos_inject_close_failure(c.host_errno); break;
+      case Where::Flush: inject_save_flush_failure(c.host_errno); break;
     }
     EXPECT_EQ(save_whole("BOOK.DAT", new_file), c.error) << c.what;
     EXPECT_EQ(get("BOOK.DAT"), old_file) << c.what;
@@ -166,12 +171,22 @@ TEST_F(DosWholeFile, AProcessKilledWhileSavingLeavesTheOldFile) {
 }
 
 TEST_F(DosWholeFile, TheNewFileKeepsPermissionsAndLinksAreFollowed) {
-  put("BOOK.DAT", "old");
-  ASSERT_EQ(::chmod(host("BOOK.DAT").c_str(), 0640), 0);
-  ASSERT_EQ(save_whole("BOOK.DAT", "new"), DOS_OK);
-  struct stat st {};
-  ASSERT_EQ(::stat(host("BOOK.DAT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Bits the umask would take from a new file are kept too.
+  const mode_t umask_before = ::umask(022);
+  for (mode_t mode : {0640, 0666, 0664, 0600, 0444}) {
+    put("BOOK.DAT", "old");
+    ASSERT_EQ(::chmod(host("BOOK.DAT").c_str(), mode), 0);
+    // A read-only file is refused by dos_create; the platform's own
+    // callers of the save keep its bits all the same.
+    const bool replaced = mode & 0200 ? save_whole("BOOK.DAT", "new") == DOS_OK
+                                      : save_host_file(host("BOOK.DAT"), "new") == 0;
+    ASSERT_TRUE(replaced) << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(host("BOOK.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(get("BOOK.DAT"), "new") << std::oct << mode;
+  }
+  ::umask(umask_before);
 
   make_dir("REAL");
   put("REAL/TARGET.DAT", "old");
@@ -194,4 +209,58 @@ TEST_F(DosWholeFile, CreateNewAndUpdatesWriteInPlace) {
   ASSERT_EQ(dos_write(h, "X", 1, done), DOS_OK);
   EXPECT_EQ(get("LOCK.DAT"), "Xbc") << "an update is seen at once";
   EXPECT_EQ(dos_close(h), DOS_OK);
+}
+
+namespace {
+std::vector<std::pair<SaveStep, std::string>> save_steps;
+void record_save_step(SaveStep step, const std::string& path) { save_steps.emplace_back(step, path); }
+}  // namespace
+
+// The new bytes are on the disk before they take the old file's place, and
+// the rename is on the disk after it: a crash in between leaves the old file
+// or the whole new one, never a name holding bytes still in the cache.
+TEST_F(DosWholeFile, TheFlushComesBeforeTheRenameAndTheFolderAfterIt) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "an old file replaced" : "a new file");
+    std::filesystem::remove(host("BOOK.DAT"));
+    if (existed) put("BOOK.DAT", "old");
+    save_steps.clear();
+    watch_save_steps(&record_save_step);
+    ASSERT_EQ(save_whole("BOOK.DAT", pattern_bytes(5000, 'n')), DOS_OK);
+    watch_save_steps(nullptr);
+    ASSERT_EQ(save_steps.size(), 3u);
+    EXPECT_EQ(save_steps[0].first, SaveStep::Flushed);
+    EXPECT_EQ(std::filesystem::path(save_steps[0].second).parent_path(), std::filesystem::path(root_))
+        << "the temporary file lies beside the file";
+    EXPECT_NE(save_steps[0].second, host("BOOK.DAT"));
+    EXPECT_EQ(save_steps[1], std::make_pair(SaveStep::Renamed, host("BOOK.DAT")));
+    EXPECT_EQ(save_steps[2], std::make_pair(SaveStep::FolderFlushed, host("BOOK.DAT")));
+  }
+}
+
+// A link planted at any name an earlier scheme would have used (this
+// process's id and a count) is neither followed nor in the way, and each
+// save draws a temporary name of its own.
+TEST_F(DosWholeFile, TemporaryNamesCannotBeKnownBeforeAndLinksThereAreNeverFollowed) {
+  make_dir("ELSEWHERE");
+  put("ELSEWHERE/VICTIM.DAT", "victim");
+  put("BOOK.DAT", "old");
+  const std::string pid = std::to_string(::getpid());
+  for (int n = 0; n <= 64; ++n) {
+    const std::string name = std::string(DOS_SAVE_TEMP_PREFIX) + pid + "-" + std::to_string(n) + "-BOOK.DAT";
+    ASSERT_EQ(::symlink(host("ELSEWHERE/VICTIM.DAT").c_str(), host(name).c_str()), 0);
+  }
+  std::vector<std::string> temporaries;
+  for (int round = 0; round < 3; ++round) {
+    save_steps.clear();
+    watch_save_steps(&record_save_step);
+    ASSERT_EQ(save_whole("BOOK.DAT", "new " + std::to_string(round)), DOS_OK) << round;
+    watch_save_steps(nullptr);
+    ASSERT_FALSE(save_steps.empty());
+    temporaries.push_back(save_steps[0].second);
+  }
+  EXPECT_EQ(get("ELSEWHERE/VICTIM.DAT"), "victim");
+  EXPECT_EQ(get("BOOK.DAT"), "new 2");
+  EXPECT_NE(temporaries[0], temporaries[1]);
+  EXPECT_NE(temporaries[1], temporaries[2]);
 }

@@ -146,4 +146,70 @@ TEST_F(HostProcess, AJobChildGetsEachEndSignalOnce) {
   }
 }
 
+// A child whose parent is gone: its notice finds the pipe without a reader.
+// The child does not die of it, knows its parent is gone, and keeps its own
+// SIGPIPE as it was: a write to another pipe without a reader still ends it
+// by SIGPIPE (a print program it runs would get its own errors too). Each
+// step is run in a process of its own, so that a SIGPIPE ends only that.
+TEST(ParentNotices, APipeWithoutReaderIsTheParentGoneNotADeath) {
+  int reached[2];
+  ASSERT_EQ(::pipe(reached), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reached[0]);
+    int notices[2], other[2];
+    if (::pipe(notices) != 0 || ::pipe(other) != 0) ::_exit(10);
+    const int fd = ::fcntl(notices[1], F_DUPFD, 10);
+    ::close(notices[0]);  // the parent is gone
+    ::close(other[0]);
+    ::setenv(HOST_END_NOTICE_ENV, std::to_string(fd).c_str(), 1);
+    if (parent_notice_fd() != fd) ::_exit(11);
+    if (!parent_gone()) ::_exit(12);  // the pipe shows it before anything is written
+    if (write_parent_notice(SIGHUP)) ::_exit(13);
+    if (!parent_gone()) ::_exit(14);
+    sigset_t pending, blocked;
+    sigpending(&pending);
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    if (sigismember(&pending, SIGPIPE) || sigismember(&blocked, SIGPIPE)) ::_exit(15);
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    if (now.sa_handler != SIG_DFL) ::_exit(16);
+    if (send_parent_request(HOST_RETURN_REQUEST)) ::_exit(17);  // no stop with nobody to continue it
+    const char byte = 'x';
+    if (::write(reached[1], &byte, 1) != 1) ::_exit(18);
+    [[maybe_unused]] const ssize_t n = ::write(other[1], &byte, 1);
+    ::_exit(19);  // SIGPIPE should have ended it
+  }
+  ::close(reached[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  char byte = 0;
+  EXPECT_EQ(::read(reached[0], &byte, 1), 1) << "the child died before its last write";
+  ::close(reached[0]);
+  ASSERT_FALSE(WIFEXITED(status)) << "step " << WEXITSTATUS(status) << " failed";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
+}
+
+// A reader there: the notice goes through and nobody is taken for gone.
+TEST(ParentNotices, AParentThatReadsIsThere) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int notices[2];
+    if (::pipe(notices) != 0) ::_exit(10);
+    const int fd = ::fcntl(notices[1], F_DUPFD, 10);
+    ::setenv(HOST_END_NOTICE_ENV, std::to_string(fd).c_str(), 1);
+    if (parent_notice_fd() != fd) ::_exit(11);
+    if (!write_parent_notice(SIGTERM) || parent_gone()) ::_exit(12);
+    char byte = 0;
+    if (::read(notices[0], &byte, 1) != 1 || byte != SIGTERM) ::_exit(13);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace

@@ -3,11 +3,13 @@
 // once the new file is whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/host_save.h"
 #include "printing/printer_db_writer.h"
 #include "pvx/pvx_commands.h"
 #include "runtime/kernel_test_support.h"
@@ -52,14 +54,21 @@ TEST(PvxInitPrinters, AFailedWriteLeavesTheOldDatabase) {
   ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
   const fs::path db = fs::path(tmp.path()) / "HOME" / PRINTER_DATABASE_NAME;
   std::ofstream(db, std::ios::binary | std::ios::trunc) << "old";
-  fs::create_directory(db.string() + ".new");  // the temporary name cannot be written
+  // What an older pvx used as its temporary name is in the way of nothing.
+  fs::create_directory(db.string() + ".new");
   std::ofstream(db.string() + ".new/kept") << "x";
   std::string error;
+  inject_save_flush_failure(ENOSPC);
   EXPECT_FALSE(write_printer_database((fs::path(tmp.path()) / "HOME").string(), true, &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
   EXPECT_EQ(read_bytes(db), "old");
+  inject_save_flush_failure(EIO);
   EXPECT_EQ(pvx({"init", "--printers", "--dir", tmp.path()}), 1);
   EXPECT_EQ(read_bytes(db), "old");
+  EXPECT_EQ(pvx({"init", "--printers", "--dir", tmp.path()}), 0);
+  EXPECT_EQ(read_bytes(db).size(), build_printer_database().size());
+  EXPECT_EQ(read_bytes(fs::path(db.string() + ".new") / "kept"), "x");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // pvx init: the kernel directory it prepares, and what it keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/host_save.h"
 #include "platform/kernel.h"
 #include "platform/kernel_directory.h"
 #include "pvx/pvx_commands.h"
@@ -98,6 +101,75 @@ TEST(PvxInit, DirectoryChoiceAndBadCommandLines) {
   TempKernelDir tmp;
   tmp.write("file", "x");
   EXPECT_EQ(pvx({"init", "--dir", tmp.path() + "/file/sub"}), 1);
+}
+
+// A KERNEL.INI cut short by a full disk, or not text at all, is not kept:
+// init sets it aside (KERNEL.~00, then ~01, ...) and writes it anew from
+// the lines it still holds whole. A file a person wrote is kept as it is.
+TEST(PvxInit, MendsADamagedKernelIniAndKeepsAWholeOne) {
+  const std::string whole_default = format_kernel_ini(default_kernel_ini());
+  struct Case {
+    const char* what;
+    std::string text;
+    bool mended;
+    uint16_t user;  // the user number afterwards
+  };
+  const Case cases[] = {
+      {"empty", "", true, 1},
+      {"cut at byte 100", whole_default.substr(0, 100), true, 1},
+      {"cut in the user line", "; settings\nuser = 7\nkind = 0\ntas", true, 7},
+      {"only the comments", whole_default.substr(0, whole_default.find("user")), true, 1},
+      {"not text", std::string("user = 3\n\0\0\x01\x02\n", 14), true, 3},
+      {"a line that is no setting", "user = 4\ngarbage here\n", true, 4},
+      {"as pvx writes it", whole_default, false, 1},
+      {"the user number alone", "user = 9\n", false, 9},
+      {"CR LF line ends and an unknown name", "; mine\r\nuser = 5\r\ncolour = blue\r\n", false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempKernelDir tmp;
+    const fs::path dir(tmp.path());
+    ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
+    for (int round = 0; round < 2; ++round) {
+      tmp.write("KERNEL.INI", c.text);
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(pvx({"init", "--dir", tmp.path()}), 0);
+      const std::string told = testing::internal::GetCapturedStderr();
+      const fs::path aside = dir / (round == 0 ? "KERNEL.~00" : "KERNEL.~01");
+      if (!c.mended) {
+        EXPECT_EQ(read_text(dir / "KERNEL.INI"), c.text);
+        EXPECT_FALSE(fs::exists(aside));
+        EXPECT_EQ(told, "");
+        continue;
+      }
+      EXPECT_EQ(read_text(aside), c.text) << "set aside with its bytes, round " << round;
+      EXPECT_NE(told.find("kept as " + aside.string()), std::string::npos) << told;
+      const std::string mended = read_text(dir / "KERNEL.INI");
+      EXPECT_TRUE(kernel_ini_text_whole(mended)) << mended;
+      KernelIni ini;
+      ASSERT_TRUE(read_kernel_ini(tmp.path(), ini));
+      EXPECT_EQ(ini.user_number, c.user);
+    }
+  }
+}
+
+// A full disk at init is told as such, and leaves no file behind that a
+// later init would take for a whole one.
+TEST(PvxInit, AFullDiskIsToldAsSuch) {
+  TempKernelDir tmp;
+  const fs::path dir = fs::path(tmp.path()) / "pvx";
+  inject_save_flush_failure(ENOSPC);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pvx({"init", "--dir", dir.string()}), 1);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("cannot write " + (dir / "KERNEL.INI").string() + ": No space left on device"),
+            std::string::npos)
+      << told;
+  EXPECT_FALSE(fs::exists(dir / "KERNEL.INI"));
+  ASSERT_EQ(pvx({"init", "--dir", dir.string()}), 0);
+  KernelIni ini;
+  EXPECT_TRUE(read_kernel_ini(dir.string(), ini));
+  EXPECT_TRUE(kernel_ini_text_whole(read_text(dir / "KERNEL.INI")));
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The appointment file on disk: saving with and without changes, failed
 // saves, opening missing, good and corrupt files, the file selector and the
 // new-file dialog, and the delete command with the note files it removes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +26,40 @@
 namespace {
 
 using headless::Script;
+
+// A folder made read-only for this process while it lives: its write
+// permissions taken away, or, where they stop nobody (root), a read-only
+// mount of it in a mount namespace of this process's own.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    if (::geteuid() != 0) {
+      chmodded_ = ::chmod(path_.c_str(), 0555) == 0;
+    } else if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      mounted_ = true;
+      ::mount(nullptr, path_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
+    }
+    const std::string probe = path_ + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    works_ = fd < 0;
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  }
+  ~ReadOnlyFolder() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    if (chmodded_) ::chmod(path_.c_str(), 0755);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  bool works() const { return works_; }
+
+ private:
+  std::string path_;
+  bool chmodded_ = false, mounted_ = false, works_ = false;
+};
 
 class SchedFilesDisk : public SchedFilesTest {
  protected:
@@ -215,6 +254,7 @@ TEST_F(SchedFilesDisk, CorruptFilesAreReportedSetAsideAndGiveEmptyTables) {
     put("HOME/BAD.A0a", c.bytes);
     run_until_script_ends([] { open_appointment_file("D:\\HOME\\BAD.A0a"); });
     EXPECT_TRUE(headless::screen_contains("Appointment file 'BAD.A0a' is corrupt!")) << c.what;
+    EXPECT_TRUE(headless::screen_contains("Kept as 'BAD.~00'.")) << c.what << ": the box says where it went";
 
     begin(Script{}.key("Enter"));
     put("HOME/BAD.A0a", c.bytes);
@@ -312,6 +352,29 @@ TEST_F(SchedFilesDisk, ReadOnlyFilesOpenAndFoldersAreRefused) {
   run_until_script_ends([] { open_appointment_file("D:\\HOME\\DIR.A0a"); });
   EXPECT_TRUE(headless::screen_contains("Select Appointment File to Load"));
   EXPECT_TRUE(std::filesystem::is_directory(host("HOME/DIR.A0a")));
+}
+
+// A home folder this user may not write (read-only permissions, or for a
+// user the permissions do not stop, a read-only mount of it): the file is
+// read and opens read-only with the read-only message, not as a file in use.
+TEST_F(SchedFilesDisk, AFolderThatCannotBeWrittenOpensItsFileReadOnly) {
+  add_appointment("Kept", 700, NO_NOTE);
+  const std::vector<uint8_t> file = current_image();
+  put("HOME/RO.A0a", file);
+  clear_appointment_tables();
+  const ReadOnlyFolder home(host("HOME"));
+  if (!home.works()) GTEST_SKIP() << "no way to make a folder read-only here";
+  // Enter for the message, and for the settings file that cannot be saved
+  // in that folder either.
+  begin(Script{}.keys("Enter Enter"));
+  ASSERT_EQ(open_appointment_file("D:\\HOME\\RO.A0a"), 1);
+  EXPECT_TRUE(sched.file_read_only);
+  EXPECT_EQ(sched.appointment_count, 1) << "it is read";
+  EXPECT_STREQ(sched.appointments[0].description, "Kept");
+  begin(Script{});
+  run_until_script_ends([] { open_appointment_file("D:\\HOME\\RO.A0a"); });
+  EXPECT_TRUE(headless::screen_contains("Appointment file 'RO.A0a' is read-only! Changes cannot be saved."));
+  EXPECT_FALSE(headless::screen_contains("in use"));
 }
 
 TEST_F(SchedFilesDisk, FileSelectorListsThisUsersFiles) {

@@ -143,12 +143,14 @@ TEST_F(SchedSettingsFileTest, DamagedFilesAreReportedSetAsideAndReplacedByTheDef
     fix_checksum(file);
     c.damage(file);
 
-    // The message waits in the error box...
+    // The message waits in the error box, and says where the file went...
     start(headless::Script{});
+    for (const char* aside : {"APPOINT.~00", "APPOINT.~01"}) std::filesystem::remove(home() / aside);
     write_settings(file);
     run_until_script_ends([] { load_scheduler_config(); });
     EXPECT_TRUE(headless::screen_contains("Scheduler configuration file corrupted! Default values will be used."))
         << c.name;
+    EXPECT_TRUE(headless::screen_contains("Kept as 'APPOINT.~00'.")) << c.name;
 
     // ...and once it is answered the file is set aside with its bytes and
     // the defaults rule.

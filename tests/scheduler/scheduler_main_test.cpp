@@ -1,11 +1,15 @@
 // The scheduler's start-up, view loop and exit, run headless.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/interrupts.h"
 #include "platform/kernel.h"
+#include "platform/task_switcher.h"
 #include "platform/memory.h"
 #include "runtime/kernel_block.h"
 #include "scheduler/alarms.h"
@@ -198,6 +202,67 @@ TEST_F(SchedulerRun, AlarmTableStaysAloneForOtherKinds) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(kernel_link.alarm_table, nullptr);
   EXPECT_EQ(kernel_alarm_table(), nullptr);
+}
+
+// A save that fails at Quit (a disk full at byte 20000 of the appointment
+// file) is told, the program stays in the view Quit was chosen in with its
+// changes, and the next Quit asks again. Told to end from outside, it ends
+// with a status that is not 0 and the failure for standard error, without a
+// box nobody could answer.
+TEST_F(SchedulerRun, AQuitWhoseSaveFailsStays) {
+  namespace fs = std::filesystem;
+  const fs::path diary = fs::path(dir_.path()) / "HOME" / "DIARY.A01";
+  const std::string before = [&] {
+    std::ifstream in(diary, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  const auto diary_holds_dentist = [&] {
+    std::ifstream in(diary, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("Dentist") != std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    const char* keys;  // after the appointment is added
+    bool terminate;    // then SIGTERM
+    bool exits;
+    int code;
+    bool saved;
+    bool asked_again;  // the quit question is up at the end
+  };
+  const Case cases[] = {
+      {"Quit, the save fails: the box, then the day view again", "F10 Y Enter", false, false, 0, false, false},
+      {"Quit again: asked again", "F10 Y Enter F10", false, false, 0, false, true},
+      {"with room on the disk the second Quit saves", "F10 Y Enter F10 Y", false, true, 0, true, false},
+      {"SIGTERM, the save fails", "", true, true, 143, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_test_appointment_files(dir_.path());
+    headless::Script script = headless::Script{}.keys("F4 Down Down Ins").text("Dentist").key("F9");
+    if (c.keys[0] != 0) script.keys(c.keys);
+    if (c.terminate) script.terminate();
+    auto result = run(script, true, [] { dos_inject_write_failure(20000, ENOSPC); });
+    EXPECT_EQ(result.exited, c.exits);
+    if (c.exits) {
+      EXPECT_EQ(result.exit_code, c.code);
+    }
+    EXPECT_EQ(diary_holds_dentist(), c.saved);
+    if (!c.saved) {
+      std::ifstream in(diary, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before)
+          << "the old file as it was";
+    }
+    if (!c.exits) {
+      EXPECT_EQ(sched.dirty, 1) << "the changes are kept";
+      EXPECT_EQ(sched.view, VIEW_DAY);
+      EXPECT_TRUE(headless::screen_contains("Dentist"));
+    }
+    EXPECT_EQ(headless::screen_contains("Exit Scheduler!"), c.asked_again);
+    const std::vector<std::string> told = switcher_end_failures();
+    EXPECT_EQ(told, c.code == 143 ? std::vector<std::string>{SAVE_FAILED_MESSAGE} : std::vector<std::string>{});
+    headless::uninstall();
+  }
 }
 
 TEST_F(SchedulerRun, F9GivesControlBackAndTheViewResumes) {
