@@ -20,6 +20,7 @@ TEST_F(PrintPorts, ParallelDestinationFromTheEnvironmentOrTheKernelDirectory) {
   EXPECT_EQ(bios_printer_write(0, 'a'), PRINTER_READY);
   end_printer_port_output(0);
   EXPECT_EQ(bios_printer_write(0, 'b'), PRINTER_READY);  // opened again, appending
+  end_printer_port_output(0);
   EXPECT_EQ(get("first.out"), "ab");
 
   setenv("PVX_KERNEL_DIR", root_.c_str(), 1);  // as DOS device opens find it

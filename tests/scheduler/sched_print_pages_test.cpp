@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/printer_ports.h"
 #include "printing/driver_messages.h"
 #include "scheduler/print_driver_load.h"
 #include "scheduler/schedule_print.h"
@@ -196,6 +197,9 @@ TEST_F(SchedPrintPages, DialogSavesTheQualityAndTheBodyLineCountFitsThePage) {
   EXPECT_EQ(print_setup.symbol_set_flag, 1);
 }
 
+// The break comes while the printer holds the job up for a moment (busy
+// for its first bytes): a job that prints without waiting takes no key
+// script steps.
 TEST_F(SchedPrintPages, CtrlBreakEndsTheJobAndTheSchedulerGoesOn) {
   write_book({}, {});
   headless::Script script;
@@ -204,7 +208,8 @@ TEST_F(SchedPrintPages, CtrlBreakEndsTheJobAndTheSchedulerGoesOn) {
   script.ctrl_break();
   let_print(script, 100);
   script.keys("F4");  // the scheduler still takes keys: the appointment book
-  ASSERT_TRUE(run_keys(script).script_ended);
+  ASSERT_TRUE(run_keys(script, [] { script_printer_status(0, std::vector<uint8_t>(100, PRINTER_SELECTED)); })
+                  .script_ended);
   const std::string out = printed();
   EXPECT_GT(count_of(out, "January 5, 2026"), 0);
   EXPECT_LT(count_of(out, "January"), 26 * 4);  // far fewer than 26 days
