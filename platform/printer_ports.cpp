@@ -51,7 +51,7 @@ constexpr auto DOS_BUSY_LIMIT = std::chrono::seconds(2);
 constexpr int DOS_BUSY_STEP_MS = 10;
 
 constexpr std::size_t ERROR_OUTPUT_KEPT = 512;
-constexpr std::size_t ERROR_LINE_KEPT = 240;
+constexpr std::size_t ERROR_LINE_KEPT = 200;  // with the driver's words, within its message
 
 // The DOS road's answer to the critical error, kept for the rest of the job.
 enum class JobAnswer : uint8_t { none, ignore, fail };
