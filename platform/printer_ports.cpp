@@ -371,6 +371,7 @@ void close_host_side(HostPort& p) {
   p.child = -1;
   p.failed = false;
   p.ready = false;
+  p.last_taken = {};
   p.held.clear();
   p.answer = JobAnswer::none;
 }
@@ -669,8 +670,17 @@ uint16_t port_device_close(const std::string& device) {
   if (!p) return DOS_OK;
   const JobAnswer answered = p->answer;
   if (p->fd < 0 && !p->failed && answered == JobAnswer::none) return DOS_OK;  // nothing of a job
-  if (end_output(*p) || answered == JobAnswer::ignore) return DOS_OK;
-  if (answered == JobAnswer::fail) return DOS_ERR_WRITE_FAULT;
+  // A job the user has answered for is not waited for: after Fail it is
+  // dropped (its program ended), after Ignore it goes as far as it got.
+  if (answered == JobAnswer::fail) {
+    abort_output(*p);
+    return DOS_OK;
+  }
+  if (answered == JobAnswer::ignore) {
+    end_output(*p, false);
+    return DOS_OK;
+  }
+  if (end_output(*p)) return DOS_OK;
   const uint8_t answer = dos_detail::raise_critical_error(
       0, p->device, true, dos_detail::CE_WRITE_FAULT, dos_detail::ALLOW_IGNORE | dos_detail::ALLOW_FAIL);
   return answer == dos_detail::ANSWER_IGNORE ? DOS_OK : DOS_ERR_WRITE_FAULT;

@@ -114,8 +114,9 @@ bool is_port_device(const std::string& device);
 // later writes are dropped or failed without asking again.
 uint16_t port_device_write(const std::string& device, const uint8_t* data, uint16_t count, uint16_t& done);
 // A DOS handle on the device is closed: the job on the port ends. A print
-// command that failed raises the critical error (Ignore or Fail) unless the
-// job has had its answer; Fail gives DOS error 29 (write fault).
+// command that failed raises the critical error (Ignore or Fail); Fail
+// gives DOS error 29 (write fault). A job that has had its answer ends
+// without waiting: after Fail it is aborted, after Ignore let go.
 uint16_t port_device_close(const std::string& device);
 
 // ---- The key poll ----
