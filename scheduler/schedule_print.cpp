@@ -284,11 +284,7 @@ KeyCode edit_print_date_field(FormField* fields, int16_t index, const KeyCode*) 
   return index == 0 || index == 1 ? edit_date_field(fields, index) : 0;
 }
 
-// F10 cancels the dialog whatever the dates hold: the texts are not used
-// then, and a check that kept the cursor in the field would leave the user
-// no way out.
-int16_t check_print_date_field(FormField* fields, int16_t index, KeyCode key) {
-  if (key == KEY_F10) return 0;
+int16_t check_print_date_field(FormField* fields, int16_t index, KeyCode) {
   if ((index == 0 || index == 1) && !check_date_text(static_cast<const char*>(fields[index].value)))
     return FKA_IGNORE;
   return 0;

@@ -219,6 +219,37 @@ TEST_F(SchedPrintPages, EachDayOfARangeAcrossDaylightSavingChangesOnce) {
   }
 }
 
+// A year the dialog cannot take: the date editor keeps the cursor on F9,
+// and F10 brings the field check's message, which shows whole over the
+// narrow form, "Press Esc." included. Esc takes it away and the cursor
+// stays in the field (a field check decides that); once the year is mended
+// F10 leaves the dialog. Nothing is printed.
+TEST_F(SchedPrintPages, TheDateChecksMessageShowsWholeOverTheDialog) {
+  const char* const message = "The year must have a value between 1980-2099. Press Esc.";
+  struct Case {
+    const char* keys;
+    bool message_shown, dialog_shown;
+  };
+  const Case cases[] = {
+      {"Alt-F P 0 1 0 5 1 9 7 0 F10", true, true},
+      {"Alt-F P Tab 0 1 0 5 1 9 7 0 F9 F10", true, true},
+      {"Alt-F P 0 1 0 5 1 9 7 0 F10 Esc", false, true},
+      {"Alt-F P 0 1 0 5 1 9 7 0 F10 Esc 0 1 0 5 2 0 2 6 F10", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    write_book({}, {});
+    std::filesystem::remove(out_path_);
+    headless::Script script;
+    script.keys(c.keys);
+    ASSERT_TRUE(run_keys(script).script_ended);
+    EXPECT_EQ(headless::screen_contains(message), c.message_shown);
+    EXPECT_EQ(headless::screen_contains(PRINT_DIALOG_TITLE), c.dialog_shown);
+    EXPECT_EQ(printed(), "");
+    headless::uninstall();
+  }
+}
+
 TEST_F(SchedPrintPages, MessagesOfTheCommand) {
   struct Case {
     const char* name;
