@@ -678,6 +678,7 @@ ScaledPoint get_space_left() {
 }
 
 void new_line() {
+  note_driver_work();  // a blank line is a step of the job too
   driver_idle();
   page.y += page.layout.line_height;
   page.x = page.layout.left_margin;
