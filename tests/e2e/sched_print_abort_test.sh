@@ -38,15 +38,7 @@ e2e_start sched 80 25 -- env PVX_START_TIME="2026-01-05 09:00:00" PVX_LPT1_COMMA
 e2e_new_appointment_file sched DIARY
 e2e_wait_for sched "10Exit" || e2e_fail "the scheduler did not start"
 
-e2e_send sched M-o
-e2e_wait_for sched "Printer setup" || e2e_fail "no Options menu"
-e2e_send sched p
-e2e_wait_for sched " Printer Setup " || e2e_fail "Printer setup did not open"
-for _ in 1 2 3; do
-  e2e_screen sched | grep -q "Printer: Generic printer" && break
-  e2e_send sched Right
-  sleep 0.2
-done
+e2e_printer_setup_generic sched
 # A time-out of 1 s instead of 10 keeps the test short.
 e2e_send sched Tab Tab Tab Tab Tab Tab
 e2e_wait_for sched "Enter number" || e2e_fail "the time-out field is not reached"
@@ -58,13 +50,7 @@ e2e_wait_gone sched " Printer Setup " || e2e_fail "the setup dialog stayed"
 
 # Five days (ten pages): more than the program's input holds.
 print_five_days() {
-  e2e_send sched M-f
-  e2e_wait_for sched "Print" || e2e_fail "no File menu"
-  e2e_send sched p
-  e2e_wait_for sched " Print Daily Schedule " || e2e_fail "the print dialog did not open"
-  e2e_send sched Tab
-  e2e_send_text sched "01092026"
-  e2e_send sched F9
+  e2e_print_schedule_to sched 01092026
   # The time-out and half a second.
   e2e_wait_for sched "$busy" 20 || e2e_fail "no Busy prompt"
 }
