@@ -190,7 +190,6 @@ void run_printer_setup() {
 }
 
 void show_printer_message(const char* prefix, const char* text, uint16_t flags) {
-  message_state.flags = flags;
   if (!text || !*text) {
     close_printer_message();
     return;
@@ -216,7 +215,7 @@ void show_printer_message(const char* prefix, const char* text, uint16_t flags) 
     select_window(message_state.window);
     clear_window();
   }
-  message_state.flags = flags;
+  message_state.flags = flags;  // kept for the reply (a window that changed size was closed first)
   if (message_state.window == 0) return;
   const Window* w = find_window(message_state.window);
   show_cursor();
