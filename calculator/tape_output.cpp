@@ -112,8 +112,9 @@ void print_tape() {
       uint16_t done = 0;
       if (dos_write(DOS_STDPRN, text, length, done) != DOS_OK || done != length) printed = false;
     }
-    // The printout is one job for the printer port.
-    end_printer_port_output(0);
+    // The printout is one job for the printer port (PRN is LPT1); a print
+    // program that fails at its end has not printed the tape either.
+    if (!end_printer_port_output(0)) printed = false;
   }
   if (!printed) show_error_box_calculator(PRINT_FAILED_TEXT);
 }

@@ -19,6 +19,12 @@
 // between polls (the clock redrawn when its second changed) does not end
 // that idle state; a key does, and so does a tick read, which means the
 // program is timing something and gets one-tick waits again.
+//
+// A print job is work, not a wait: while a printer port is taking a job's
+// bytes (printer_port_job_running) no poll waits, also where a step of the
+// job sends nothing (a blank line is only a move of the page position).
+// A job whose printer is busy, or whose program waits for its user's
+// answer, waits again as any program does.
 #include "platform/bios_keyboard.h"
 
 #include <array>
@@ -29,6 +35,7 @@
 #include "platform/kernel.h"
 #include "platform/machine.h"
 #include "platform/pc_memory.h"
+#include "platform/printer_ports.h"
 
 namespace {
 
@@ -122,9 +129,11 @@ bool bios_key_available() {
     return true;
   }
   const uint64_t activity = machine_activity_count();
-  const bool nothing_done = keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity;
-  const bool long_run = !nothing_done && ++keyboard.empty_run >= LONG_RUN_OF_EMPTY_POLLS;
-  if (nothing_done || long_run) keyboard.empty_run = 0;
+  const bool printing = printer_port_job_running();
+  const bool nothing_done = !printing && keyboard.last_poll_empty && keyboard.activity_at_last_poll == activity;
+  const bool long_run = !nothing_done && !printing && ++keyboard.empty_run >= LONG_RUN_OF_EMPTY_POLLS;
+  if (nothing_done || long_run || printing) keyboard.empty_run = 0;
+  if (printing) keyboard.quiet_waits = 0;
   keyboard.last_poll_empty = true;
   keyboard.activity_at_last_poll = activity;
   ++keyboard.empty_polls;

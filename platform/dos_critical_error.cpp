@@ -39,13 +39,11 @@ uint16_t injection_gate(Injection* injection, uint8_t drive, const std::string& 
 
 namespace dos_detail {
 
-// Raises INT 24h for a disk (device empty) or a character device and
-// returns the handler's answer; fail (3) without a handler.
-uint8_t raise_critical_error(uint8_t drive, const std::string& device, bool write, uint8_t code) {
+uint8_t raise_critical_error(uint8_t drive, const std::string& device, bool write, uint8_t code, uint8_t allowed) {
   // Device header: next (4), attribute word (4), strategy (6), interrupt (8),
   // name or unit count and signature (10).
   std::array<uint8_t, 18> header{};
-  uint8_t ah = 0x08 | 0x10 | 0x20 | (write ? 0x01 : 0x00);
+  uint8_t ah = static_cast<uint8_t>((allowed & ALLOW_ALL) | (write ? 0x01 : 0x00));
   if (!device.empty()) {
     ah |= 0x80;
     header[4] = 0x00;

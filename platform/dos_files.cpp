@@ -206,8 +206,9 @@ uint16_t dos_close(uint16_t handle) {
     }
     ::close(e->fd);
   }
+  const std::string device = e->kind == HandleEntry::Kind::Device ? e->device : std::string{};
   *e = HandleEntry{};
-  return DOS_OK;
+  return device.empty() ? DOS_OK : device_close(device);
 }
 
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {

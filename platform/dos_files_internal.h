@@ -7,7 +7,8 @@
 //   dos_save.cpp            creating files and the whole-file save
 //   dos_holds.cpp           damaged files set aside, advisory holds
 //   dos_search.cpp          find first / find next
-//   dos_devices.cpp         PRN, LPTn, COMn, AUX, NUL, CON
+//   dos_devices.cpp         NUL, CON, and the ports' devices (PRN, LPTn,
+//                           AUX, COMn), which printer_ports.cpp serves
 //   dos_critical_error.cpp  INT 24h and the failures tests inject
 //   dos_streams.cpp         the C runtime's buffered streams
 #pragma once
@@ -63,10 +64,15 @@ constexpr uint8_t CE_WRITE_FAULT = 0x0A;
 constexpr uint8_t CE_READ_FAULT = 0x0B;
 constexpr uint8_t CE_GENERAL_FAILURE = 0x0C;
 constexpr uint8_t ANSWER_IGNORE = 0, ANSWER_RETRY = 1;
+// The answers DOS allows (the flag bits of AH).
+constexpr uint8_t ALLOW_FAIL = 0x08, ALLOW_RETRY = 0x10, ALLOW_IGNORE = 0x20;
+constexpr uint8_t ALLOW_ALL = ALLOW_FAIL | ALLOW_RETRY | ALLOW_IGNORE;
 
-// Raises INT 24h for a disk (device empty) or a character device and
-// returns the handler's answer; fail (3) without a handler.
-uint8_t raise_critical_error(uint8_t drive, const std::string& device, bool write, uint8_t code);
+// Raises INT 24h for a disk (device empty) or a character device, offering
+// the allowed answers, and returns the handler's answer; fail (3) without a
+// handler.
+uint8_t raise_critical_error(uint8_t drive, const std::string& device, bool write, uint8_t code,
+                             uint8_t allowed = ALLOW_ALL);
 // The failures tests injected for a drive or a device, served before an
 // operation: 0 to carry on, else the DOS error to return.
 uint16_t drive_gate(uint8_t drive, bool write);
@@ -75,6 +81,8 @@ uint16_t device_gate(const std::string& device, bool write);
 // ---- devices (dos_devices.cpp)
 uint16_t device_write(const std::string& device, const uint8_t* data, uint16_t count, uint16_t& done);
 uint16_t device_read(const std::string& device, uint16_t& done);
+// A handle on the device is closed (a port's job ends then).
+uint16_t device_close(const std::string& device);
 
 // ---- whole-file saves (dos_save.cpp)
 // The host write of a file handle, with the fault a test injected.

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 
 DriverKeyState driver_key;
@@ -207,6 +208,8 @@ void idle_through_dos() {
 void driver_idle() {
   if (driver_idle_routine) driver_idle_routine();
 }
+
+void note_driver_work() { note_machine_activity(); }
 
 void reset_driver_system() {
   driver_key = DriverKeyState{};

@@ -73,6 +73,11 @@ using DriverIdleRoutine = void (*)();
 extern DriverIdleRoutine driver_idle_routine;  // idle_through_dos unless replaced
 void idle_through_dos();
 void driver_idle();
+// The job has moved on by a step that may send nothing (a new line whose
+// line feed waits for the next character, or that of a job whose printer
+// was ignored): the next look at the keyboard is work between steps, not a
+// wait for a key.
+void note_driver_work();
 
 // The system layer's state back to its start (tests).
 void reset_driver_system();

@@ -180,8 +180,8 @@ void free_network_block() {
 
 // What a device still holds after it came to count as closed without its
 // close (Abort, Ignore, a write error): the handle, the spool file's slot,
-// the network block and the port's host side are given back, nothing more
-// is sent.
+// the network block and the port's host side are given back (a port's
+// print program is not waited for), nothing more is sent.
 void release_device() {
   if (outdev.file_handle >= 0) driver_close_file(outdev.file_handle);
   outdev.file_handle = -1;
@@ -193,8 +193,17 @@ void release_device() {
   outdev.buffer_count = 0;
   free_network_block();
   switch (drv.device.output_type) {
-    case OUTPUT_PARALLEL: end_printer_port_output(outdev.printer_number); break;
-    case OUTPUT_SERIAL: end_serial_port_output(outdev.serial_port); break;
+    case OUTPUT_PARALLEL: release_printer_port_output(outdev.printer_number); break;
+    case OUTPUT_SERIAL: release_serial_port_output(outdev.serial_port); break;
+    default: break;
+  }
+}
+
+// Abort: a port's job is dropped and its print program ended at once.
+void abort_port() {
+  switch (drv.device.output_type) {
+    case OUTPUT_PARALLEL: abort_printer_port_output(outdev.printer_number); break;
+    case OUTPUT_SERIAL: abort_serial_port_output(outdev.serial_port); break;
     default: break;
   }
 }
@@ -308,6 +317,7 @@ void output_byte(uint8_t character) {
     }
     if (key == 'A' || key == 'a' || key == 26) {
       outdev.device_open = false;
+      abort_port();  // a print program that holds the job up ends now
       show_driver_message(driver_message_table, DMSG_CLOSE, 0);
       fatal(DMSG_ABORT);
     }

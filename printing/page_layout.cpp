@@ -70,6 +70,9 @@ void start_sheet(bool job_start) {
   const bool job_end = page.state == DRIVER_FINISHING;
   int send = -1;
   bool form_feed = false;
+  // Modes 3 and 4 send the bin of the page before: the new page's own bin
+  // goes out at the page after it.
+  int16_t page_bin = -1;
   if (job_end && bins[PAPER_BINS - 1]) {
     send = PAPER_BINS - 1;
   } else {
@@ -80,10 +83,8 @@ void start_sheet(bool job_start) {
         break;
       case 3:
       case 4:
-        if (job_start)
-          page.last_bin = static_cast<int16_t>(page.bin);  // the sheet in the printer came from it
-        else
-          send = page.last_bin >= 0 ? page.last_bin : page.bin;
+        if (!job_start) send = page.last_bin >= 0 ? page.last_bin : page.bin;
+        page_bin = static_cast<int16_t>(page.bin);  // at the start: the sheet in the printer came from it
         break;
       default:  // 5 and 6
         if (job_start || page.bin != page.last_bin)
@@ -93,14 +94,14 @@ void start_sheet(bool job_start) {
         break;
     }
   }
-  if (send >= 0 && bins[static_cast<std::size_t>(send)]) {
+  const bool sequence = send >= 0 && bins[static_cast<std::size_t>(send)];
+  if (sequence) {
     feature_hooks.send_sequence(bins[static_cast<std::size_t>(send)], 1);
     if (send < PAPER_BINS - 1) page.last_bin = static_cast<int16_t>(send);
-  } else if (form_feed || send >= 0) {
-    send_motion_sequence(0, 0x0C, 1);
-  } else {
-    return;  // the job starts on the sheet that is in the printer
   }
+  if (page_bin >= 0) page.last_bin = page_bin;
+  if (!sequence && !form_feed && send < 0) return;  // the job starts on the sheet that is in the printer
+  if (!sequence) send_motion_sequence(0, 0x0C, 1);
   m.head_y = m.y_origin;
   return_carriage();
 }
@@ -677,6 +678,7 @@ ScaledPoint get_space_left() {
 }
 
 void new_line() {
+  note_driver_work();  // a blank line is a step of the job too
   driver_idle();
   page.y += page.layout.line_height;
   page.x = page.layout.left_margin;

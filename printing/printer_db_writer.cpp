@@ -63,6 +63,17 @@ constexpr uint16_t SYMBOL_SET_PC = 2;  // holds 128-254: the box and accented ch
 constexpr uint16_t LETTER = 8000;
 const ScaledPoint TEN_CPI = per_inch(1000);
 
+// The paper: a sheet of 8.5 x 11 in. A printer's line is 8.0 in, 80
+// characters at 10 to the inch, from a quarter inch off the sheet's left
+// edge (where its first column is); the first line it prints after a form
+// feed fills the sheet's first line unit, so its baseline is 1/6 in down.
+// The schedule's 80 cells fill that line exactly, and its last line (the
+// page number, 64 lines down) stays out of the bottom 0.2 in that a laser
+// cannot print.
+const ScaledPoint QUARTER_INCH = (SP_INCH + 2) / 4;
+const ScaledPoint LINE_WIDTH = 80 * TEN_CPI;
+const ScaledPoint RIGHT_MARGIN = SP_8_5_INCH - QUARTER_INCH - LINE_WIDTH;
+
 const std::vector<PrinterSpec>& printer_table() {
   static const std::vector<PrinterSpec> table = {
       // Plain text, 10 characters and 6 lines to the inch, a form feed
@@ -179,14 +190,14 @@ Bytes device_record() {
   for (uint16_t w : {OUTPUT_PARALLEL, uint16_t{1}, uint16_t{0}, uint16_t{0}, uint16_t{0}, uint16_t{7}, uint16_t{1},
                      uint16_t{0}, uint16_t{0}})
     put16(b, w);
-  put_sp(b, 0);             // top offset
-  put_sp(b, 0);             // left offset
-  put_sp(b, SP_11_INCH);    // page length
-  put_sp(b, SP_8_5_INCH);   // page width
-  put_sp(b, SP_HALF_INCH);  // top margin
-  put_sp(b, SP_HALF_INCH);  // bottom margin
-  put_sp(b, tenths(2));     // left and right margins: 8.1 in of line for 80 cells of 0.1 in
-  put_sp(b, tenths(2));
+  put_sp(b, SP_SIXTH_INCH);  // top offset: the first line's baseline below the top of form
+  put_sp(b, QUARTER_INCH);   // left offset: the printer's first column
+  put_sp(b, SP_11_INCH);     // page length
+  put_sp(b, SP_8_5_INCH);    // page width
+  put_sp(b, SP_HALF_INCH);   // top margin
+  put_sp(b, SP_HALF_INCH);   // bottom margin
+  put_sp(b, QUARTER_INCH);   // left and right margins: the printer's 8.0 in line
+  put_sp(b, RIGHT_MARGIN);
   put_sp(b, SP_SIXTH_INCH);  // line height
   for (uint16_t w : {uint16_t{0}, uint16_t{10}, uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0}, uint16_t{0}}) put16(b, w);
   return b;  // 66 bytes
@@ -204,7 +215,7 @@ Bytes printer_record(const PrinterSpec& p, Pool& pool) {
   };
   w16(0, pool.add(p.init));
   w16(2, pool.add(p.reset));
-  w32(16, SP_8_5_INCH);      // printable width: the whole line
+  w32(16, LINE_WIDTH);       // printable width: the printer's line
   w32(28, SP_11_INCH);       // printable length
   w32(32, SP_11_INCH);       // form length: a form feed ends each page
   w32(40, tenths(1));        // horizontal: relative blanks of 0.1 in

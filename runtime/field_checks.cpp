@@ -270,11 +270,20 @@ KeyCode prompt_on_last_row(const char* accepted, const char* format, ...) {
   save_cursor(&cursor);
   const int inset = (tk.win_flags & WF_FRAMED) != 0 ? 1 : 0;
   const auto row = static_cast<int16_t>(tk.win_bottom - inset);
-  int16_t handle = open_window(row, static_cast<int16_t>(tk.win_left + inset), row,
-                               static_cast<int16_t>(tk.win_right - inset), nullptr, WF_CLEAR_ON_SHOW,
-                               COLOUR_CLASS_ROW_MESSAGE);
+  int left = tk.win_left + inset, right = tk.win_right - inset;
+  // A text wider than the row (a narrow form) gets a row as wide as it,
+  // centred on the same place, within the screen: the user must read the
+  // message to its end.
+  const int length = static_cast<int>(std::strlen(text));
+  if (length > right - left + 1) {
+    const int width = std::min(length, tk.last_col + 1);
+    left = std::clamp((left + right + 1 - width) / 2, 0, tk.last_col + 1 - width);
+    right = left + width - 1;
+  }
+  int16_t handle = open_window(row, static_cast<int16_t>(left), row, static_cast<int16_t>(right), nullptr,
+                               WF_CLEAR_ON_SHOW, COLOUR_CLASS_ROW_MESSAGE);
   show_cursor();
-  // A text wider than the row shows its beginning.
+  // A text wider than the screen shows its beginning.
   print_centred(0, tk.attr_normal, "%.*s", static_cast<int>(tk.win_width), text);
   KeyCode key = 0;
   for (;;) {

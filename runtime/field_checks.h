@@ -43,8 +43,10 @@ void reset_field_check_hooks();
 // text is shown as it is (never used as a format again). Returns the key.
 KeyCode show_field_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A one-row window over the current window's last row (its last inner row,
-// between the side borders, when the window is framed), colour class 4,
-// with the formatted text (at most 127 characters) centred in it; keys are
+// between the side borders, when the window is framed; wider, centred on
+// it, when the text needs more room, as wide as the screen at most),
+// colour class 4, with the formatted text (at most 127 characters) centred
+// in it; keys are
 // read (upper-cased) until one is among the accepted characters. The
 // window, the current window and the cursor are put back. Returns the key.
 KeyCode prompt_on_last_row(const char* accepted, const char* format, ...) __attribute__((format(printf, 2, 3)));

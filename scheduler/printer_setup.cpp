@@ -1,6 +1,7 @@
 // The printer setup dialog and the printer message hooks.
 #include "scheduler/printer_setup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ enum SetupField { SF_PRINTER, SF_DEVICE, SF_BAUD, SF_DATA_BITS, SF_STOP_BITS, SF
 // The message window and what it shows.
 struct PrinterMessageState {
   int16_t window = 0;
+  int16_t lines = 0;  // text rows of the open window
   uint16_t flags = 0;
   char reply[2] = {};
   char fatal[PRINTER_MESSAGE_SIZE] = {};
@@ -54,6 +56,35 @@ uint8_t dialog_attr() {
   uint8_t attr = 0;
   get_colours(COLOUR_SET_DIALOG, &attr, nullptr, nullptr, nullptr);
   return attr;
+}
+
+// The message window spans columns 5-75; its text starts at column 2 and
+// keeps a column free before the right border.
+constexpr int16_t MESSAGE_LEFT = 5, MESSAGE_RIGHT = 75;
+constexpr int MESSAGE_WIDTH = MESSAGE_RIGHT - MESSAGE_LEFT - 4;
+constexpr int MESSAGE_MOST_LINES = 8;
+
+// The text broken into lines of at most MESSAGE_WIDTH characters, at blanks
+// where it has them (a longer word is cut).
+int wrap_message(const char* text, char lines[][MESSAGE_WIDTH + 1], int most) {
+  int count = 0;
+  const std::size_t length = std::strlen(text);
+  std::size_t at = 0;
+  while (at < length && count < most) {
+    while (at < length && text[at] == ' ') ++at;
+    if (at >= length) break;
+    std::size_t take = std::min<std::size_t>(length - at, MESSAGE_WIDTH);
+    if (at + take < length) {
+      std::size_t blank = take;
+      while (blank > 0 && text[at + blank] != ' ') --blank;
+      if (blank > 0) take = blank;
+    }
+    std::memcpy(lines[count], text + at, take);
+    lines[count][take] = 0;
+    ++count;
+    at += take;
+  }
+  return count;
 }
 
 }  // namespace
@@ -159,26 +190,36 @@ void run_printer_setup() {
 }
 
 void show_printer_message(const char* prefix, const char* text, uint16_t flags) {
-  message_state.flags = flags;
   if (!text || !*text) {
     close_printer_message();
     return;
   }
   if ((flags & MSG_SEVERITY_MASK) >= MSG_FATAL)
     std::snprintf(message_state.fatal, sizeof message_state.fatal, "%s", text);
+  // The message is shown whole: a text longer than a line (a print
+  // program's own words) is wrapped, and the window grows by its lines.
+  char message[PRINTER_MESSAGE_SIZE + 32];
+  std::snprintf(message, sizeof message, "%s %s", prefix ? prefix : "", text);
+  char lines[MESSAGE_MOST_LINES][MESSAGE_WIDTH + 1];
+  const int count = std::max(1, wrap_message(message, lines, MESSAGE_MOST_LINES));
+  if (count == 1) std::snprintf(lines[0], sizeof lines[0], "%.*s", MESSAGE_WIDTH, message);
+  if (message_state.window != 0 && message_state.lines != count) close_printer_message();
   if (message_state.window == 0) {
-    const int16_t top = place_row(-1, 5);
-    const int16_t id = open_window(top, 5, static_cast<int16_t>(top + 4), 75, PRINTER_ERROR_TITLE, -1,
-                                   COLOUR_CLASS_DIALOG);
+    const auto height = static_cast<int16_t>(4 + count);
+    const int16_t top = place_row(-1, height);
+    const int16_t id = open_window(top, MESSAGE_LEFT, static_cast<int16_t>(top + height - 1), MESSAGE_RIGHT,
+                                   PRINTER_ERROR_TITLE, -1, COLOUR_CLASS_DIALOG);
     message_state.window = id > 0 ? id : 0;
+    message_state.lines = static_cast<int16_t>(count);
   } else {
     select_window(message_state.window);
     clear_window();
   }
+  message_state.flags = flags;  // kept for the reply (a window that changed size was closed first)
   if (message_state.window == 0) return;
   const Window* w = find_window(message_state.window);
   show_cursor();
-  print_at(2, 2, w ? w->normal : 0x07, "%s %s", prefix ? prefix : "", text);
+  for (int i = 0; i < count; ++i) print_at(static_cast<int16_t>(2 + i), 2, w ? w->normal : 0x07, "%s", lines[i]);
   if (flags & (MSG_REPLY | MSG_WAIT)) drain_keyboard();
 }
 
@@ -199,7 +240,18 @@ void close_printer_message() {
   if (message_state.window == 0) return;
   close_window(message_state.window);
   message_state.window = 0;
+  message_state.lines = 0;
   message_state.flags = 0;
+}
+
+void show_fatal_printer_message() {
+  if (message_state.fatal[0] == 0) return;
+  char lines[MESSAGE_MOST_LINES][MESSAGE_WIDTH + 1];
+  const int count = wrap_message(message_state.fatal, lines, MESSAGE_MOST_LINES);
+  message_state.fatal[0] = 0;
+  const char* list[MESSAGE_MOST_LINES + 1] = {};
+  for (int i = 0; i < count; ++i) list[i] = lines[i];
+  show_message_box(nullptr, list, ERROR_BOX_TITLE);
 }
 
 const char* take_fatal_printer_message(char* out, int size) {

@@ -32,3 +32,7 @@ void close_printer_message();
 // the last take), so that the print command can show it once the job is
 // closed; taking it empties it.
 const char* take_fatal_printer_message(char* out, int size);
+// That text in an error box, wrapped so that it shows whole (a print
+// program's own words can be long), then forgotten; nothing when there is
+// none.
+void show_fatal_printer_message();

@@ -382,5 +382,5 @@ void print_schedule() {
     }
     end_print_job();
   });
-  if (take_fatal_printer_message(fatal, sizeof fatal)[0]) show_error_box("%s", fatal);
+  show_fatal_printer_message();
 }

@@ -14,6 +14,8 @@
 #   e2e_pane s '#{alternate_on}'       # a tmux format of the pane
 #   e2e_resize s 70 20
 #   e2e_kill s
+#   e2e_printer_setup_generic s        # the scheduler's printer setup, Generic chosen
+#   e2e_print_schedule_to s 01072026   # the scheduler's print dialog, today to the date, F9
 #   e2e_fail "message"                 # prints, counts a failure, goes on
 #   e2e_finish                         # exit status: 0 when nothing failed
 #
@@ -154,6 +156,36 @@ e2e_new_appointment_file() {
   e2e_send_text "$name" "$file"
   e2e_send "$name" Enter
   e2e_wait_gone "$name" "Enter filename" || { e2e_fail "the new-file dialog stayed"; return 1; }
+}
+
+# The scheduler's Options > Printer setup with "Generic printer" chosen,
+# the dialog left open (F9 accepts it).
+#   e2e_printer_setup_generic s
+e2e_printer_setup_generic() {
+  local name=$1
+  e2e_send "$name" M-o
+  e2e_wait_for "$name" "Printer setup" || { e2e_fail "no Options menu"; return 1; }
+  e2e_send "$name" p
+  e2e_wait_for "$name" " Printer Setup " || { e2e_fail "Printer setup did not open"; return 1; }
+  for _ in 1 2 3; do
+    e2e_screen "$name" | grep -q "Printer: Generic printer" && break
+    e2e_send "$name" Right
+    sleep 0.2
+  done
+  e2e_screen "$name" | grep -q "Printer: Generic printer" || { e2e_fail "Generic printer is not in the list"; return 1; }
+}
+
+# The scheduler's File > Print from today to the stop date (MMDDYYYY), F9.
+#   e2e_print_schedule_to s 01072026
+e2e_print_schedule_to() {
+  local name=$1 stop=$2
+  e2e_send "$name" M-f
+  e2e_wait_for "$name" "Print" || { e2e_fail "no File menu"; return 1; }
+  e2e_send "$name" p
+  e2e_wait_for "$name" " Print Daily Schedule " || { e2e_fail "the print dialog did not open"; return 1; }
+  e2e_send "$name" Tab
+  e2e_send_text "$name" "$stop"
+  e2e_send "$name" F9
 }
 
 e2e_fail() {

@@ -16,28 +16,13 @@ e2e_start sched 80 25 -- env PVX_START_TIME="2026-01-05 09:00:00" PVX_LPT1="$out
 e2e_new_appointment_file sched DIARY
 e2e_wait_for sched "10Exit" || e2e_fail "the scheduler did not start"
 
-e2e_send sched M-o
-e2e_wait_for sched "Printer setup" || e2e_fail "no Options menu"
-e2e_send sched p
-e2e_wait_for sched " Printer Setup " || e2e_fail "Printer setup did not open"
-for _ in 1 2 3; do
-  e2e_screen sched | grep -q "Printer: Generic printer" && break
-  e2e_send sched Right
-  sleep 0.2
-done
-e2e_screen sched | grep -q "Printer: Generic printer" || e2e_fail "Generic printer is not in the list"
+e2e_printer_setup_generic sched
 e2e_screen sched | grep -q "Device: LPT 1" || e2e_fail "LPT 1 is not the device"
 e2e_send sched F9
 e2e_wait_gone sched " Printer Setup " || e2e_fail "the setup dialog stayed"
 
-e2e_send sched M-f
-e2e_wait_for sched "Print" || e2e_fail "no File menu"
-e2e_send sched p
-e2e_wait_for sched " Print Daily Schedule " || e2e_fail "the print dialog did not open"
-e2e_wait_for sched "01/05/2026" || e2e_fail "the dates are not preset to today"
-e2e_send sched Tab
-e2e_send_text sched "01072026"
-e2e_send sched F9
+e2e_wait_for sched "10Exit" || e2e_fail "the setup dialog did not give the view back"
+e2e_print_schedule_to sched 01072026
 e2e_wait_gone sched " Print Daily Schedule " || e2e_fail "the print dialog stayed"
 e2e_wait_gone sched " Printing! " || e2e_fail "the printing box stayed"
 e2e_wait_for sched "10Exit" || e2e_fail "the scheduler did not come back after printing"

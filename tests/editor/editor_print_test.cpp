@@ -6,6 +6,7 @@
 
 #include "editor_print_fixture.h"
 #include "platform/bios_keyboard.h"
+#include "platform/interrupts.h"
 
 namespace {
 
@@ -165,6 +166,34 @@ TEST_F(EditorPrintTest, CopiesRestartThePagesAndAPromptOrEscCancels) {
   keyboard_buffer_push(0x011B);
   ASSERT_EQ(print(lines_of(200), default_print()), -1);
   EXPECT_TRUE(printed().empty());
+}
+
+// A printer that cannot print (PRN has nowhere to go) raises the critical
+// error once per printout: Fail ends it, Ignore lets it run to its end
+// without asking again.
+int critical_errors_asked = 0;
+uint8_t critical_error_answer = 3;
+void count_critical_error(Registers& regs) {
+  ++critical_errors_asked;
+  regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | critical_error_answer);
+}
+
+TEST_F(EditorPrintTest, APrinterThatCannotPrintIsAskedAboutOncePerPrintout) {
+  struct Case {
+    uint8_t answer;
+    int16_t result;
+  };
+  const Case cases[] = {{3, -1}, {0, 1}};  // Fail, Ignore
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    unsetenv("PVX_KERNEL_DIR");
+    critical_errors_asked = 0;
+    critical_error_answer = c.answer;
+    set_vector(INT_CRITICAL_ERROR, count_critical_error);
+    EXPECT_EQ(print(lines_of(200), default_print()), c.result);
+    EXPECT_EQ(critical_errors_asked, 1);
+    set_vector(INT_CRITICAL_ERROR, nullptr);
+  }
 }
 
 TEST_F(EditorPrintTest, MissingTemporaryFileIsReported) {

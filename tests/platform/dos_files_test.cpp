@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/interrupts.h"
+#include "platform/printer_ports.h"
 
 namespace {
 
@@ -304,6 +305,7 @@ TEST_F(DosFiles, PrinterPortsWriteToTheirDestinations) {
   EXPECT_EQ(dos_write(h, "page one\r\n", 10, done), DOS_OK);
   dos_close(h);
   EXPECT_EQ(dos_write(DOS_STDPRN, "more", 4, done), DOS_OK);  // handle 4 is PRN
+  end_printer_port_output(0);  // the job on the handle that stays open ends when its program says so
   ASSERT_EQ(dos_open("LPT2:", DOS_OPEN_WRITE, h), DOS_OK);
   EXPECT_EQ(dos_write(h, "two", 3, done), DOS_OK);
   dos_close(h);
@@ -319,6 +321,8 @@ TEST_F(DosFiles, AnUnconnectedPortIsNotReady) {
   uint16_t done = 0, h = 0;
   ASSERT_EQ(dos_open("LPT3", DOS_OPEN_WRITE, h), DOS_OK);
   EXPECT_EQ(dos_write(h, "x", 1, done), DOS_ERR_FAIL_ON_INT24);  // no handler: fail
+  dos_close(h);  // a Fail holds for the rest of the job: a new one asks again
+  ASSERT_EQ(dos_open("LPT3", DOS_OPEN_WRITE, h), DOS_OK);
 
   critical = CriticalLog{};
   critical.answers = {1, 0};  // retry, then ignore
@@ -378,6 +382,7 @@ TEST_F(DosFiles, InjectedDriveErrorsGoThroughTheCriticalErrorHandler) {
   EXPECT_EQ(critical.calls[0].di, 9);
   EXPECT_EQ(critical.device_names[0], "LPT1    ");
   EXPECT_EQ(dos_write(DOS_STDPRN, "x", 1, done), DOS_OK);
+  end_printer_port_output(0);
   EXPECT_EQ(get("lpt1.out"), "x");
   unsetenv("PVX_LPT1");
 }

@@ -519,18 +519,43 @@ TEST_F(PrintPrompt, FailingPrintProgramEndsTheJobInItsOwnWords) {
 
 // A print program that stops reading makes the port busy: the wait ends
 // after the time-out with the Busy prompt instead of a frozen program.
+// Abort ends the program and everything it started at once; Ignore lets the
+// job go on without it and asks no more.
 TEST_F(PrintPrompt, PrintProgramThatStopsReadingIsBusy) {
-  setenv("PVX_LPT1_COMMAND", "sleep 1", 1);
+  struct Case {
+    int key;
+    uint16_t unwound;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {'A', MSG_FATAL, {"Printer Busy. ('A' to Abort, 'I' to Ignore)", "", "Printer Abort"}},
+      {'I', 0, {"Printer Busy. ('A' to Abort, 'I' to Ignore)", "", "Printer Ignored"}},
+  };
+  setenv("PVX_LPT1_COMMAND", "sh -c \"sleep 1000; true\"", 1);
   drv.device.time_out = 1;
-  const uint16_t unwound = run_job([&] {
-    open_output_device();
-    hooks_seen.keys = {'A'};
-    for (int i = 0; i < 4 * 1024 * 1024 && hooks_seen.shown.empty(); ++i) output_byte('x');
-  });
-  EXPECT_EQ(unwound, MSG_FATAL);
-  ASSERT_FALSE(hooks_seen.shown.empty());
-  EXPECT_EQ(hooks_seen.shown[0].text, "Printer Busy. ('A' to Abort, 'I' to Ignore)");
-  EXPECT_EQ(hooks_seen.shown.back().text, "Printer Abort");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    hooks_seen.shown.clear();
+    pid_t group = -1;
+    const uint16_t unwound = run_job([&] {
+      open_output_device();
+      hooks_seen.keys = {c.key};
+      output_byte('x');
+      group = printer_port_command(0);
+      for (int i = 0; i < 4 * 1024 * 1024 && hooks_seen.shown.empty(); ++i) output_byte('x');
+      for (int i = 0; i < 100000; ++i) output_byte('y');  // after Ignore: dropped, no prompt
+      close_output_device();
+    });
+    EXPECT_EQ(unwound, c.unwound);
+    EXPECT_EQ(texts(), c.texts);
+    ASSERT_GT(group, 0);
+    if (c.key == 'A') {
+      EXPECT_TRUE(process_group_gone(group)) << "right after Abort";
+      close_output_device();
+    }
+    reset_printer_ports();  // and a program left over ends with the program
+    EXPECT_TRUE(process_group_gone(group));
+  }
 }
 
 TEST_F(PrintPrompt, SerialPortThatStaysFullPromptsBusy) {

@@ -4,8 +4,13 @@
 // on by a tenth of a second, so that waits for a busy printer end.
 #pragma once
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,30 @@ inline uint8_t scripted_key() {
 inline void record_cleanup() { ++hooks_seen.cleanups; }
 
 inline void idle_moves_clock() { clock_advance_ms(hooks_seen.idle_step_ms); }
+
+// Whether any process of the group still runs (a zombie that its new
+// parent has not reaped yet does not), within a moment.
+inline bool process_group_gone(pid_t group) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool running = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(entry.path() / "stat");
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::size_t paren = text.rfind(')');
+      if (paren == std::string::npos) continue;
+      char state = 0;
+      long parent = 0, pgrp = 0;
+      if (std::sscanf(text.c_str() + paren + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group &&
+          state != 'Z')
+        running = true;
+    }
+    if (!running) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
 
 class PrintFixture : public DosFixture {
  protected:

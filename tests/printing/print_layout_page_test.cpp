@@ -323,20 +323,32 @@ TEST_F(PrintLayoutPage, MissingSelectFileIsFatalAndTheJobCanStillBeEnded) {
   EXPECT_FALSE(outdev.device_open);
 }
 
-TEST_F(PrintLayoutPage, PoppedLayoutBringsBackTheMargins) {
+// The layout flags come back with the level too (whether the font still
+// has to be selected for output, whether it was downloaded), at every depth.
+TEST_F(PrintLayoutPage, PoppedLayoutBringsBackTheMarginsAndTheFlags) {
   open_page();
+  page.layout_flags = 2;  // selected, downloaded
   ASSERT_EQ(push_layout(), 0);
   page.layout.left_margin = 0;
   page.layout.tab_width = 1234;
   page.layout.reserved[41] = 7;
+  page.layout_flags = 3;
+  ASSERT_EQ(push_layout(), 0);
+  page.layout_flags = 0;
   ASSERT_EQ(pop_layout(), 0);
+  EXPECT_EQ(page.layout_flags, 3);
+  EXPECT_EQ(page.layout.left_margin, 0);
+  ASSERT_EQ(pop_layout(), 0);
+  EXPECT_EQ(page.layout_flags, 2);
   EXPECT_EQ(page.layout.left_margin, SP_HALF_INCH);
   EXPECT_EQ(page.layout.tab_width, SP_0_8_INCH);
   EXPECT_EQ(page.layout.reserved[41], 0);
-  // Nothing pushed: the layout is reset from the device.
+  // Nothing pushed: the layout is reset from the device, the font is to be
+  // selected again.
   page.layout.left_margin = 0;
   EXPECT_EQ(pop_layout(), LAYOUT_NO_PUSHED);
   EXPECT_EQ(page.layout.left_margin, SP_HALF_INCH);
+  EXPECT_EQ(page.layout_flags, 1);
 }
 
 TEST(PrintLayoutImage, LayoutImageIsSeventyBytesFieldByField) {

@@ -1,7 +1,8 @@
 // Paper control and duplex of the page engine on a printer of a database
 // built byte for byte: the bin sequences each paper mode sends at the job's
 // start, at each new page and at the job's end, bin and duplex changes, the
-// odd and even side alignments and the printable area paper control gives.
+// odd and even sides' horizontal and vertical alignments and the printable
+// area paper control gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,8 @@ struct PaperPrinter {
   bool eject = true;
   uint32_t paper_width = 0;
   uint16_t odd_h = 0, even_h = 0;
+  uint16_t odd_v = 0, even_v = 0;
+  uint32_t form_length = SP_11_INCH;
   uint32_t printable_top = 0, printable_length = 0;
 };
 
@@ -35,9 +38,11 @@ Bytes paper_database(const PaperPrinter& p) {
   write_le32(&record[82], p.paper_width);
   write_le16(&record[176], p.odd_h);
   write_le16(&record[180], p.even_h);
+  write_le16(&record[174], p.odd_v);
+  write_le16(&record[178], p.even_v);
   write_le32(&record[24], p.printable_top);
   write_le32(&record[28], p.printable_length);
-  write_le32(&record[32], SP_11_INCH);  // form length
+  write_le32(&record[32], p.form_length);
   const Bytes models = db_list(
       202, 66,
       {{name_field("Trays"),
@@ -125,6 +130,40 @@ TEST_F(PrintPaperControl, EachPaperModeSendsItsBinSequences) {
   }
 }
 
+// A printer with two bins, the second chosen after the first page: modes
+// 1 and 2 send the current bin at each new page, modes 3 and 4 the bin of
+// the page before it, so the change shows one page later.
+TEST_F(PrintPaperControl, TwoBinsTheCurrentOrThePreviousPagesBin) {
+  struct Case {
+    uint16_t mode;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {1, "<B1> A <B2> B <B2> C <EJ> "},
+      {2, "<B1> A <B2> B <B2> C <EJ> "},
+      {3, "A <B1> B <B2> C <EJ> "},
+      {4, "A <B1> B <B2> C <EJ> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(open_paper({c.mode, 2}), 0);
+    run_job([] {
+      print_string("A\n");
+      eject_page();
+      EXPECT_EQ(set_paper_bin(1), 0);
+      print_string("B\n");
+      eject_page();
+      print_string("C\n");
+      end_print_job();
+    });
+    EXPECT_EQ(paper_tokens(get("OUT.PRN")), c.tokens);
+    reset_printer_database();
+    reset_page_layout();
+    reset_fonts();
+    std::filesystem::remove(host("OUT.PRN"));
+  }
+}
+
 TEST_F(PrintPaperControl, BinAndDuplexChangesGoOutAtTheNextPage) {
   EXPECT_EQ(two_pages({2, 2}, [] { EXPECT_EQ(set_paper_bin(1), 0); }), "<B1> A <B2> B <EJ> ");
   EXPECT_EQ(page.bin, 0);  // the job's end starts the next job at the first bin
@@ -153,20 +192,30 @@ TEST_F(PrintPaperControl, DuplexSidesTakeTheirOwnAlignmentAndPaperControlThePrin
   p.paper_width = SP_8_5_INCH + 2 * 473629;  // 0.2 in wider than the page
   p.odd_h = 1;   // odd sides right by the whole difference
   p.even_h = 2;  // even sides by half of it
+  const ScaledPoint longer = 2 * SP_SIXTH_INCH;
+  p.form_length = SP_11_INCH + longer;  // the printer's form 1/3 in longer than the page
+  p.odd_v = 2;   // odd sides up by half the difference
+  p.even_v = 1;  // even sides by all of it
   p.printable_top = SP_HALF_INCH;
   p.printable_length = SP_8_5_INCH;
   ASSERT_EQ(open_paper(p), 0);
   EXPECT_EQ(page.model.printable_top, SP_HALF_INCH);
   EXPECT_EQ(page.model.printable_bottom, SP_HALF_INCH + SP_8_5_INCH);
-  EXPECT_EQ(page.model.x_origin, 0);  // no duplex: the printer's own alignment word (0)
+  EXPECT_EQ(page.model.x_origin, 0);  // no duplex: the printer's own alignment words (0)
+  EXPECT_EQ(page.model.y_origin, 0);
   ASSERT_EQ(set_duplex(true), 0);
-  run_job([] {
+  run_job([&] {
     print_string("A");
     EXPECT_EQ(page.side, 1);
     EXPECT_EQ(page.model.x_origin, -2 * 473629);
+    EXPECT_EQ(page.model.y_origin, -longer / 2);
+    EXPECT_EQ(page.model.printable_top, SP_HALF_INCH - longer / 2);
+    EXPECT_EQ(page.model.printable_bottom, SP_HALF_INCH + SP_8_5_INCH - longer / 2);
     eject_page();
     EXPECT_EQ(page.side, 2);
     EXPECT_EQ(page.model.x_origin, -473629);
+    EXPECT_EQ(page.model.y_origin, -longer);
+    EXPECT_EQ(page.model.printable_top, SP_HALF_INCH - longer);
     end_print_job();
   });
 }

@@ -1,14 +1,71 @@
 // The stand-in printer ports, spooler and NetWare that the output devices
-// sit on: destinations, scripted statuses, absent services.
+// sit on: destinations, scripted statuses, absent services, and the pace of
+// a job's checks for a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/backend.h"
 #include "print_fixture.h"
 
 namespace {
 
 class PrintPorts : public PrintFixture {};
+
+// Keeps how long each look for input may wait.
+class PumpRecorder : public Backend {
+ public:
+  std::vector<int> pumps;
+  void flush_screen() override {}
+  void pump_input(int timeout_ms) override { pumps.push_back(timeout_ms); }
+  void tone(uint32_t, uint32_t) override {}
+  void suspend() override {}
+  void release_terminal() override {}
+  void reclaim_terminal() override {}
+  void shut_down() override {}
+  bool interactive() const override { return false; }
+};
+
+// The driver looks at the keyboard at every new line, blank lines too, where
+// nothing is printed between two looks. While the printer takes the job's
+// bytes no look waits; a busy printer, or a job that has ended, waits as
+// an idle program does.
+TEST_F(PrintPorts, APrintJobsChecksForAKeyWaitOnlyForTheJobsPrinter) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> statuses;  // scripted; none: the port's own answers
+    bool job_ended;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"printing", {}, false, false},
+      {"the printer busy", std::vector<uint8_t>(100, PRINTER_SELECTED), false, true},
+      {"the job ended", {}, true, true},
+  };
+  setenv("PVX_LPT1", host("lpt1.out").c_str(), 1);
+  driver_idle_routine = idle_through_dos;
+  PumpRecorder recorder;
+  set_active_backend(&recorder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (char ch : std::string("a line")) EXPECT_EQ(bios_printer_write(0, static_cast<uint8_t>(ch)), PRINTER_READY);
+    if (c.job_ended) end_printer_port_output(0);
+    script_printer_status(0, c.statuses);
+    recorder.pumps.clear();
+    for (int line = 0; line < 6; ++line) {
+      bios_printer_status(0);  // the next byte waits for the printer
+      driver_idle();           // a new line
+      driver_idle();           // a blank one
+    }
+    const bool waited = std::any_of(recorder.pumps.begin(), recorder.pumps.end(), [](int t) { return t > 0; });
+    EXPECT_EQ(waited, c.waits);
+    script_printer_status(0, {});
+    end_printer_port_output(0);
+  }
+  set_active_backend(nullptr);
+}
 
 TEST_F(PrintPorts, ParallelDestinationFromTheEnvironmentOrTheKernelDirectory) {
   EXPECT_EQ(bios_printer_status(0), PRINTER_OFF_LINE);  // nowhere to print
@@ -20,6 +77,7 @@ TEST_F(PrintPorts, ParallelDestinationFromTheEnvironmentOrTheKernelDirectory) {
   EXPECT_EQ(bios_printer_write(0, 'a'), PRINTER_READY);
   end_printer_port_output(0);
   EXPECT_EQ(bios_printer_write(0, 'b'), PRINTER_READY);  // opened again, appending
+  end_printer_port_output(0);
   EXPECT_EQ(get("first.out"), "ab");
 
   setenv("PVX_KERNEL_DIR", root_.c_str(), 1);  // as DOS device opens find it

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -108,23 +109,25 @@ class SchedPrintRun : public SchedDayRun {
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   }
 
-  // Steps for the waits a job makes: the driver looks at the keyboard at
-  // every new line, and two looks with nothing printed between them count
-  // as a wait for a key.
+  // Steps for the waits around a job: the driver looks at the keyboard at
+  // every new line, which waits only when the printer does not take the
+  // job's bytes.
   static headless::Script& let_print(headless::Script& script, int waits = 200) {
     for (int i = 0; i < waits; ++i) script.advance_ms(1);
     return script;
   }
 
-  // The scheduler run with the script (it starts in the calendar view).
-  headless::RunResult run_keys(const headless::Script& script) {
-    return run(script, true, [] {
+  // The scheduler run with the script (it starts in the calendar view);
+  // `also` arranges more on the fresh machine.
+  headless::RunResult run_keys(const headless::Script& script, const std::function<void()>& also = {}) {
+    return run(script, true, [&also] {
       reset_day_view_state();
       reset_scheduler_config();
       reset_main_panes();
       reset_idle_state();
       reset_line_windows();
       reset_menu_state();
+      if (also) also();
     });
   }
 
