@@ -6,7 +6,8 @@
 // the tick count again with nothing else done in between (no key poll, no
 // video change, no tone) is waiting for the tick to move, so the clock moves
 // to the start of the next tick. Waits such as "until the tick changes n
-// times" therefore end after exactly n ticks of virtual time.
+// times" therefore end after exactly n ticks of virtual time. Under the
+// wall clock the same wait sleeps to the next tick edge.
 #include "platform/clock.h"
 
 #include <chrono>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
 
+#include "platform/backend.h"
 #include "platform/machine.h"
 
 namespace {
@@ -147,13 +150,24 @@ DosTime dos_get_time() {
 }
 
 uint32_t bios_timer_ticks() {
-  if (state.virtual_mode && state.tick_streak &&
-      state.tick_streak_activity == machine_activity_count()) {
-    // Nothing happened since the last read: move to the next tick edge.
-    const int64_t day_start = floor_div(state.virtual_ms, MS_PER_DAY) * MS_PER_DAY;
-    const int64_t next = ticks_in_day(state.virtual_ms - day_start) + 1;
+  if (state.tick_streak && state.tick_streak_activity == machine_activity_count()) {
+    // Nothing happened since the last read: the program waits for the tick.
+    const int64_t now = clock_now_ms();
+    const int64_t day_start = floor_div(now, MS_PER_DAY) * MS_PER_DAY;
+    const int64_t next = ticks_in_day(now - day_start) + 1;
     const int64_t edge_ms = (next * TICK_DENOMINATOR + TICK_NUMERATOR - 1) / TICK_NUMERATOR;
-    state.virtual_ms = next >= TICKS_PER_DAY ? day_start + MS_PER_DAY : day_start + edge_ms;
+    const int64_t edge = next >= TICKS_PER_DAY ? day_start + MS_PER_DAY : day_start + edge_ms;
+    if (state.virtual_mode) {
+      state.virtual_ms = edge;
+    } else {
+      // On the wall clock the wait sleeps to the next tick edge instead of
+      // spinning, and what the program drew before it (a button shown
+      // pressed during a pause) reaches the terminal now, not at its next
+      // key wait.
+      active_backend().flush_screen();
+      const int64_t left = edge - clock_now_ms();
+      if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    }
   }
   state.tick_streak = true;
   state.tick_streak_activity = machine_activity_count();
