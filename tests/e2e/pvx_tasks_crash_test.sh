@@ -16,7 +16,10 @@ mkdir -p "$docs"
 printf 'line 1\r\nline 2\r\n' >"$docs/letter.txt"
 "$pvx" init --dir "$kdir" --program 'Greeting=printf "hello from the list\n"' >/dev/null
 
-e2e_start tasks 80 25 -- env -C "$docs" PVX_START_TIME="2026-01-05 09:00:00" "$pvx" --dir "$kdir"
+# A sanitizer build would catch the SIGSEGV itself and end with a code of
+# its own: the signal is left to the host, as in a normal build.
+asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+e2e_start tasks 80 25 -- env -C "$docs" ASAN_OPTIONS="$asan" PVX_START_TIME="2026-01-05 09:00:00" "$pvx" --dir "$kdir"
 e2e_wait_for tasks "Quit" || e2e_fail "no kernel's screen"
 
 # A program of the list: its output stays until Enter.
