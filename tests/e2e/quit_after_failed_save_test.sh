@@ -23,8 +23,8 @@ prep_ended() {
 }
 
 # Each applet: prepare_X makes the file the applet saves to (a run with
-# room on the disk) in $kdir; start_X starts it in session $1 with the
-# command after it; change_X makes the change that is not saved yet;
+# room on the disk) in $kdir; start_X starts it in session s with the
+# environment settings it is given; change_X makes the change that is not saved yet;
 # quit_X quits as the user does (both before and after the failure);
 # refuse_X answers what comes after the failure's box so that the applet
 # stays; saved_X tells whether the file holds the change.
@@ -37,8 +37,8 @@ prepare_scheduler() {
   prep_ended
 }
 start_scheduler() {
-  e2e_start "$1" 80 25 -- env "${@:2}" PVX_START_TIME="2026-01-05 09:00:00" TZ=UTC "$pvx" scheduler --dir "$kdir"
-  e2e_wait_for "$1" "Dentist" 10
+  e2e_start s 80 25 -- env "$@" PVX_START_TIME="2026-01-05 09:00:00" TZ=UTC "$pvx" scheduler --dir "$kdir"
+  e2e_wait_for s "Dentist" 10
 }
 change_scheduler() {
   e2e_send s F4
@@ -66,8 +66,8 @@ prepare_calculator() {
   prep_ended
 }
 start_calculator() {
-  e2e_start "$1" 80 25 -- env "${@:2}" "$pvx" calculator --dir "$kdir"
-  e2e_wait_for "$1" "X:            42.0000" 10
+  e2e_start s 80 25 -- env "$@" "$pvx" calculator --dir "$kdir"
+  e2e_wait_for s "X:            42.0000" 10
 }
 change_calculator() {
   e2e_send_text s "1234.5"
@@ -85,11 +85,11 @@ prepare_editor() {
   printf 'old text\n' >"$file"
 }
 start_editor() {
-  e2e_start "$1" 80 25 -- env -C "$kdir/docs" "${@:2}" "$pvx" editor --dir "$kdir"
-  e2e_wait_for "$1" "Load a New File" 10 || return 1
-  e2e_wait_for "$1" "NOTE.TXT" || return 1
-  e2e_send "$1" Down Enter
-  e2e_wait_for "$1" "old text"
+  e2e_start s 80 25 -- env -C "$kdir/docs" "$@" "$pvx" editor --dir "$kdir"
+  e2e_wait_for s "Load a New File" 10 || return 1
+  e2e_wait_for s "NOTE.TXT" || return 1
+  e2e_send s Down Enter
+  e2e_wait_for s "old text"
 }
 change_editor() {
   e2e_send_text s "typed words "
@@ -114,8 +114,8 @@ prepare_grabber() {
   prep_ended
 }
 start_grabber() {
-  e2e_start "$1" 80 25 -- env "${@:2}" PVX_START_TIME="2026-01-05 09:00:00" TZ=UTC "$pvx" grabber --dir "$kdir"
-  e2e_wait_for "$1" "Pivora Grab Menu" 10
+  e2e_start s 80 25 -- env "$@" PVX_START_TIME="2026-01-05 09:00:00" TZ=UTC "$pvx" grabber --dir "$kdir"
+  e2e_wait_for s "Pivora Grab Menu" 10
 }
 change_grabber() {
   e2e_send s Enter
@@ -173,7 +173,7 @@ for row in "${rows[@]}"; do
   cp "$file" "$E2E_TMP/$applet.before"
 
   rm -f "$full"
-  start_$applet s LD_PRELOAD="$shim" PVX_TEST_DISK_FULL_WHILE="$full" || e2e_fail "$applet: did not start"
+  start_$applet LD_PRELOAD="$shim" PVX_TEST_DISK_FULL_WHILE="$full" || e2e_fail "$applet: did not start"
   change_$applet || e2e_fail "$applet: the change was not made"
   : >"$full"
   quit_$applet || e2e_fail "$applet: Quit did not go as the user does it"
