@@ -101,10 +101,6 @@ struct CalcState {
 
   int16_t pending_error = 0;  // a CalcErrorCode waiting to be reported, 0 none
   std::array<char, 84> error_text{};  // the message of the last reported error
-  // Told to end from outside (a hang-up, SIGTERM, the kernel's Quit), the
-  // state could not be saved: the message for standard error once the
-  // terminal is given back. Empty when the last such save worked.
-  std::array<char, 200> unsaved_at_end{};
 
   // Set once the calculator window is on the screen; until then the panel,
   // display and error-box routines only update the values.

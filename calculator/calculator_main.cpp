@@ -208,8 +208,6 @@ void quit_calculator() {
   exit_calculator(nullptr, CALC_EXIT_OK);
 }
 
-const char* unsaved_state_report() { return calc.unsaved_at_end[0] != 0 ? calc.unsaved_at_end.data() : nullptr; }
-
 void exit_calculator(const char* message, int16_t code) {
   if ((calc.start_shift_flags & SHIFT_FLAG_NUM_LOCK) == 0) clear_shift_flags(SHIFT_FLAG_NUM_LOCK);
   end_applet({&calc.task_switch_hooked, calc.old_task_switch_vector, true}, message, code);

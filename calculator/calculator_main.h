@@ -24,9 +24,6 @@ void select_calculator();
 // When the save fails its error box is shown and the calculator goes on,
 // the state unsaved; the next F10 or Esc tries again.
 void quit_calculator();
-// The message for standard error when the state could not be saved as the
-// program was told to end from outside; null when there is none.
-const char* unsaved_state_report();
 // Num Lock, the INT 2Fh vector, mouse and cursor put back; a null message
 // clears the screen, a non-empty one is shown under the fatal banner; the
 // program ends with the low byte of code.

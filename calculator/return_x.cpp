@@ -52,15 +52,13 @@ int16_t handle_query_suspend_calculator(int16_t notification) {
   const uint16_t error = save_state();
   // An end the user did not ask for can show no box: the failure is told on
   // standard error once the terminal is given back.
-  if (switcher_ending()) {
-    calc.unsaved_at_end[0] = 0;
-    if (error != DOS_OK) {
-      char text[ERROR_TEXT_SIZE];
-      char path[FILE_NAME_BUFFER_SIZE];
-      make_state_file_path(path);
-      std::snprintf(calc.unsaved_at_end.data(), calc.unsaved_at_end.size(), "%s (%s)",
-                    state_save_failure_text(error, text, sizeof text), path);
-    }
+  if (switcher_ending() && error != DOS_OK) {
+    char text[ERROR_TEXT_SIZE];
+    char path[FILE_NAME_BUFFER_SIZE];
+    make_state_file_path(path);
+    char told[ERROR_TEXT_SIZE + FILE_NAME_BUFFER_SIZE + 4];
+    std::snprintf(told, sizeof told, "%s (%s)", state_save_failure_text(error, text, sizeof text), path);
+    switcher_tell_end_failure(told);
   }
   return 0;
 }

@@ -15,6 +15,6 @@ void return_x_to_program();
 // F9 label redrawn for whatever caller there is now.
 void switch_task_calculator();
 // Notification 1 (query suspend) saves the state file; always 0 (allowed).
-// A save that fails as the program is told to end leaves its message for
-// unsaved_state_report.
+// A save that fails as the program is told to end is told to the switcher
+// (switcher_tell_end_failure), for standard error once the terminal is back.
 int16_t handle_query_suspend_calculator(int16_t notification);

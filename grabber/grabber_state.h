@@ -29,9 +29,6 @@ struct GrabberState {
   std::array<int16_t, IMAGE_TABLE_SLOTS> file_numbers{};
   int16_t file_number_count = 0;
   int16_t reloads = 0;  // counted by every reload after a suspension
-  // What an end from outside could not save, for standard error once the
-  // program has given the terminal back ("" when nothing was lost).
-  std::array<char, 160> unsaved_at_end{};
 };
 extern GrabberState grab;
 

@@ -136,8 +136,9 @@ void tell_save_failed() {
   if (switcher_ending()) {
     char path[IMAGE_PATH_SIZE];
     image_database_path(path);
-    std::snprintf(grab.unsaved_at_end.data(), grab.unsaved_at_end.size(), "%s The changes to %s are lost.",
-                  SAVE_FAILED, path);
+    char told[IMAGE_PATH_SIZE + 64];
+    std::snprintf(told, sizeof told, "%s The changes to %s are lost.", SAVE_FAILED, path);
+    switcher_tell_end_failure(told);
     return;
   }
   show_error_box_grabber("%s", SAVE_FAILED);

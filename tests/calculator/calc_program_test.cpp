@@ -5,6 +5,7 @@
 
 #include "calc_program_fixture.h"
 #include "platform/dos_files.h"
+#include "platform/task_switcher.h"
 
 namespace {
 
@@ -387,9 +388,10 @@ TEST_F(CalcProgramRun, QuitAfterAFailedSaveStays) {
     headless::RunResult ended = run(headless::Script{}.keys(keys).terminate(), true, fail);
     EXPECT_TRUE(ended.exited);
     EXPECT_NE(ended.exit_code, 0);
-    ASSERT_NE(unsaved_state_report(), nullptr);
-    EXPECT_NE(std::string(unsaved_state_report()).find(c.message), std::string::npos) << unsaved_state_report();
-    EXPECT_NE(std::string(unsaved_state_report()).find("CALCDATA.001"), std::string::npos);
+    ASSERT_EQ(switcher_end_failures().size(), 1u);
+    const std::string told = switcher_end_failures()[0];
+    EXPECT_NE(told.find(c.message), std::string::npos) << told;
+    EXPECT_NE(told.find("CALCDATA.001"), std::string::npos);
     if (!c.lasting) {
       EXPECT_EQ(read_state(), old_state);
     }
@@ -400,7 +402,7 @@ TEST_F(CalcProgramRun, QuitAfterAFailedSaveStays) {
   write_scientific_state();
   headless::RunResult ended = run(headless::Script{}.keys("7").terminate());
   EXPECT_TRUE(ended.exited);
-  EXPECT_EQ(unsaved_state_report(), nullptr);
+  EXPECT_TRUE(switcher_end_failures().empty());
   EXPECT_EQ(read_state().size(), CALC_STATE_SIZE);
 }
 

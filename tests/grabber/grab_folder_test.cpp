@@ -5,6 +5,7 @@
 
 #include "grabber/grab_folder.h"
 #include "platform/dos_files.h"
+#include "platform/task_switcher.h"
 #include "grabber_fixture.h"
 
 namespace {
@@ -159,7 +160,8 @@ TEST_F(GrabberTest, QuitAfterAFailedSaveStays) {
   const int code = run_in_child({0, 4096}, [&] {
     const auto result = run(Script().key("Enter").keys("F6 Ctrl-Y").text("New").keys("Enter").terminate());
     if (!result.exited || result.exit_code == 0) return 1;
-    return std::strstr(grab.unsaved_at_end.data(), "Unable to save image database!") != nullptr ? 0 : 2;
+    const auto& told = switcher_end_failures();
+    return told.size() == 1 && told[0].find("Unable to save image database!") != std::string::npos ? 0 : 2;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(read_host_file(work("GRABBER.001")), before);
