@@ -20,6 +20,15 @@ class RawTerminal {
  public:
   RawTerminal() {
     have_modes_ = ::tcgetattr(STDIN_FILENO, &saved_) == 0;
+    enter();
+  }
+  ~RawTerminal() { leave(); }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+  // Raw keys, the alternate screen and no cursor; leave() puts the
+  // terminal back as it was found (for good, or while pvx is stopped).
+  void enter() {
     if (have_modes_) {
       struct termios raw = saved_;
       raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -30,12 +39,10 @@ class RawTerminal {
     }
     put("\x1b[?1049h\x1b[?25l");
   }
-  ~RawTerminal() {
+  void leave() {
     put("\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l");
     if (have_modes_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   }
-  RawTerminal(const RawTerminal&) = delete;
-  RawTerminal& operator=(const RawTerminal&) = delete;
 
   static void put(const std::string& text) {
     const char* p = text.data();
@@ -197,14 +204,19 @@ void draw(const std::vector<KernelScreenItem>& items, int selected, const Kernel
   RawTerminal::put(out);
 }
 
-// Set while the screen waits: the terminal's size changed, or a child ended.
+// Set while the screen waits: the terminal's size changed, a child ended,
+// or pvx was asked to stop (kill -TSTP from outside: the screen reads raw
+// keys, so no key of the terminal stops it).
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_child_ended = 0;
+volatile std::sig_atomic_t g_stop_asked = 0;
 void note_resize(int) { g_resized = 1; }
 void note_child(int) { g_child_ended = 1; }
+void note_stop(int) { g_stop_asked = 1; }
 
-// The two signals interrupt the screen's read while it is up; the old
-// dispositions come back afterwards.
+// These signals interrupt the screen's read while it is up; the old
+// dispositions come back afterwards. A SIGTSTP that pvx was started with
+// ignored (no job control) stays ignored.
 class ScreenSignals {
  public:
   ScreenSignals() {
@@ -213,19 +225,25 @@ class ScreenSignals {
     action.sa_flags = 0;  // no restart: the read returns
     action.sa_handler = note_resize;
     ::sigaction(SIGWINCH, &action, &old_winch_);
+    ::sigaction(SIGTSTP, nullptr, &old_tstp_);
+    if (old_tstp_.sa_handler != SIG_IGN) {
+      action.sa_handler = note_stop;
+      ::sigaction(SIGTSTP, &action, nullptr);
+    }
     action.sa_handler = note_child;
     action.sa_flags = SA_NOCLDSTOP;
     ::sigaction(SIGCHLD, &action, &old_chld_);
   }
   ~ScreenSignals() {
     ::sigaction(SIGWINCH, &old_winch_, nullptr);
+    ::sigaction(SIGTSTP, &old_tstp_, nullptr);
     ::sigaction(SIGCHLD, &old_chld_, nullptr);
   }
   ScreenSignals(const ScreenSignals&) = delete;
   ScreenSignals& operator=(const ScreenSignals&) = delete;
 
  private:
-  struct sigaction old_winch_ {}, old_chld_ {};
+  struct sigaction old_winch_ {}, old_tstp_ {}, old_chld_ {};
 };
 
 }  // namespace
@@ -345,10 +363,11 @@ KernelScreenChoice show_kernel_screen(const std::vector<KernelScreenItem>& items
   // none slips in between the look at the flags and the wait.
   sigset_t held, old_mask;
   sigemptyset(&held);
-  for (int sig : {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+  for (int sig : {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, sig);
   ::sigprocmask(SIG_BLOCK, &held, &old_mask);
   g_resized = 0;
   g_child_ended = 0;
+  g_stop_asked = 0;
   *selected = std::clamp(*selected, 0, std::max(static_cast<int>(items.size()) - 1, 0));
   bool notice = !news.notice.empty();
   bool redraw = true;
@@ -357,6 +376,16 @@ KernelScreenChoice show_kernel_screen(const std::vector<KernelScreenItem>& items
     if (g_child_ended != 0) {
       choice.kind = KernelScreenChoice::Kind::Changed;
       break;
+    }
+    if (g_stop_asked != 0) {
+      // The shell gets its terminal back as it was while pvx is stopped;
+      // at SIGCONT (fg) the screen comes back at once.
+      g_stop_asked = 0;
+      terminal.leave();
+      ::kill(::getpid(), SIGSTOP);
+      terminal.enter();
+      redraw = true;
+      continue;
     }
     if (redraw || g_resized != 0) {
       g_resized = 0;

@@ -6,6 +6,8 @@
 #  - SIGSTOP to pvx alone (which pvx cannot catch) leaves the task running,
 #    but it reads none of the shell's keys; after `fg` the screen and the
 #    modes are the calculator's again.
+#  - SIGTSTP to pvx while its own screen is up stops pvx and gives the
+#    terminal back; `fg` shows the screen again and its keys work.
 #   bash pvx_job_stop_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -86,5 +88,24 @@ run_row() {
 
 run_row tstp TSTP
 run_row stop STOP
+
+# The kernel's own screen.
+e2e_start screen 80 25 -- env PS1='ready$ ' bash --norc --noprofile -i
+e2e_wait_for screen 'ready$' || e2e_fail "screen: no shell prompt"
+e2e_send_text screen "'$pvx' --dir '$E2E_TMP/screen/kernel'"
+e2e_send screen Enter
+e2e_wait_for screen "Applets" || e2e_fail "screen: no kernel's screen"
+shell=$(e2e_pid screen)
+kernel=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+kill -TSTP "$kernel"
+e2e_wait_for screen "Stopped" || e2e_fail "screen: the shell does not say pvx stopped"
+wait_state "$kernel" T || e2e_fail "screen: pvx is not stopped: $(state_of "$kernel")"
+[ "$(e2e_pane screen '#{alternate_on}')" = 0 ] || e2e_fail "screen: the kernel's screen is still up"
+e2e_send_text screen "fg"
+e2e_send screen Enter
+e2e_wait_for screen "Applets" || e2e_fail "screen: fg did not bring the kernel's screen back"
+e2e_send screen q
+e2e_wait_for screen 'ready$' || e2e_fail "screen: Q did not end pvx after fg"
+e2e_kill screen
 
 e2e_finish
