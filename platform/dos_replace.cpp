@@ -10,22 +10,8 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "platform/dos_files_internal.h"
+#include "platform/host_save.h"
 #include "platform/machine.h"
-
-namespace {
-
-uint16_t flush_to_disk(const std::string& host_path, int flags) {
-  const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return dos_error_from_errno(errno, true);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  // A folder that cannot be flushed (some file systems refuse) is no failure.
-  if (result != 0 && !(flags & O_DIRECTORY)) return dos_error_from_errno(error, false);
-  return DOS_OK;
-}
-
-}  // namespace
 
 uint16_t dos_replace_file(const char* from, const char* to) {
   note_machine_activity();
@@ -51,8 +37,14 @@ uint16_t dos_replace_file(const char* from, const char* to) {
   } else if (!dos_name_valid_for_create(target.last_name)) {
     return DOS_ERR_PATH_NOT_FOUND;
   }
-  if (const uint16_t e = flush_to_disk(source.host_path, O_RDONLY | O_NOFOLLOW)) return e;
-  if (::rename(source.host_path.c_str(), target.host_path.c_str()) != 0) return dos_error_from_errno(errno, false);
-  flush_to_disk(target.host_parent, O_RDONLY | O_DIRECTORY);
+  // The copy is put in place as the one whole-file save puts its
+  // temporary file: flushed, renamed, the folder flushed.
+  SaveTemporary copy{::open(source.host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC), source.host_path};
+  if (copy.fd < 0) return dos_error_from_errno(errno, true);
+  const int flushed = flush_save_temporary(copy);
+  ::close(copy.fd);
+  if (flushed != 0) return dos_error_from_errno(flushed, false);
+  if (const int e = rename_save_temporary(copy, target.host_path)) return dos_error_from_errno(e, false);
+  flush_saved_folder(target.host_path);
   return DOS_OK;
 }

@@ -52,8 +52,6 @@ uint16_t dos_write_whole_file(const char* path, std::span<const uint8_t> bytes) 
 
 uint16_t dos_write_new_file(const char* path, std::span<const uint8_t> bytes) {
   uint16_t handle = 0;
-  if (const uint16_t e = dos_create_new(path, DOS_ATTR_ARCHIVE, handle)) return e;
-  const uint16_t result = write_and_close(handle, bytes);
-  if (result != DOS_OK) dos_delete(path);
-  return result;
+  if (const uint16_t e = dos_create_new_whole(path, DOS_ATTR_ARCHIVE, handle)) return e;
+  return write_and_close(handle, bytes);
 }
